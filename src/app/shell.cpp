@@ -1,0 +1,60 @@
+#include "app/shell.h"
+
+#include <cstring>
+
+#include "app/fatal.h"
+#include "app/pacing.h"
+#include "app/palette.h"
+#include "app/random.h"
+#include "assets/assets.h"
+#include "input/mouse.h"
+#include "platform/platform.h"
+#include "scenes/scene_controller.h"
+
+bool WantsFullScreen(int argc, const char* const* argv) {
+  return argc == 2 && std::strcmp(argv[1], "full") == 0;
+}
+
+void StartGame(bool fullScreen) {
+  // Program-start values; a process runs this once, tests once per simulated run.
+  ResetFramePacing();
+  ResetMouse();
+  ResetSceneController();
+
+  if (!platform::StartWindow(fullScreen, "Pulsewake")) {
+    FatalAbort("DxLibの初期化に失敗しました。");
+  }
+  SetScene(SceneId::Logo);
+  SeedRandom(static_cast<uint32_t>(platform::GetMilliseconds()));
+
+  // Loading takes a moment on a cold disk: say so before it starts.
+  platform::DrawPlainText(0, 0, "Please wait...", kWhite);
+  platform::Present();
+
+  LoadAssets();
+  ResetAllScenes();
+}
+
+bool RunPass() {
+  if (!platform::PumpEvents()) return false;
+  StartFramePacing();
+  platform::SetDrawTargetBackBuffer();
+  platform::ClearDrawTarget();
+  UpdateMouse();
+  UpdateCursor();
+  DispatchScene();
+  platform::Present();
+  CountFrame();
+  FinishFramePacing();
+  return true;
+}
+
+void ShutDownGame() { platform::ShutDown(); }
+
+int RunGame(int argc, const char* const* argv) {
+  StartGame(WantsFullScreen(argc, argv));
+  while (RunPass()) {
+  }
+  ShutDownGame();
+  return 0;
+}

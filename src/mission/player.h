@@ -1,0 +1,16 @@
+// The character: walks 10 px a frame toward the last clicked point, with a crosshair on it.
+#pragma once
+
+void ResetPlayer();
+void UpdatePlayer();  // first of the play steps; reads the previous frame's camera
+void DrawPlayer();
+
+int GetPlayerX();  // integer parts, truncated toward zero
+int GetPlayerY();
+int GetMoveCount();
+
+double GetPlayerPosX();  // the exact position
+double GetPlayerPosY();
+int GetTargetX();
+int GetTargetY();
+bool IsPlayerMoving();

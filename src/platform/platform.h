@@ -1,0 +1,88 @@
+// The one seam between the game and the machine.
+//
+// Every window, picture, sound, font, mouse, clock and message-box service the game uses is
+// declared here, in the game's own terms. Two implementations stand behind it: platform/sdl
+// (the real game, on SDL2, SDL2_image, SDL2_mixer and SDL2_ttf) and platform/headless (tests and
+// replays: records what is drawn and played, takes a scripted mouse and a manual clock).
+// Game code includes no other system header for these services.
+//
+// Handles are plain ints; -1 is a failed load, and every operation given -1 quietly does nothing,
+// so a missing picture is simply not drawn and a missing sound stays silent.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+enum class BlendMode { None = 0, Alpha = 1 };
+enum class PlayType { Once, Loop };
+
+// --- Start-up and shut-down -------------------------------------------------------------------
+
+// Opens the 640x480 drawing area in a window with the given caption, or full screen (scaled,
+// letterboxed, cursor hidden). False when no window could be made; LastError() says why.
+bool StartWindow(bool fullScreen, const char* title);
+// The platform's own reason for the latest failure, or "" when it has none.
+const char* LastError();
+void ShutDown();
+
+// Handles pending window events. False once the window has been closed. While the window is
+// minimised, or has lost the focus it once had, it does not return until the window is back
+// (or closed): the game stands still, and sounds pause meanwhile.
+bool PumpEvents();
+
+// --- Drawing (all on the 640x480 back buffer) --------------------------------------------------
+
+void SetDrawTargetBackBuffer();
+void ClearDrawTarget();  // black
+void Present();
+// Alpha blending at factor/255 (clamped to 0..255) for the drawing that follows, or none.
+void SetBlendMode(BlendMode mode, int factor);
+
+int LoadPicture(const char* path);  // PNG with its alpha channel
+void DrawPicture(int x, int y, int picture, bool transparent);  // top-left corner at (x, y)
+
+// A one-pixel circle line, or the filled disc of the same radius, centred on (cx, cy).
+void DrawCircle(int cx, int cy, int radius, uint32_t color, bool filled);
+// Covers x1..x2-1 and y1..y2-1.
+void DrawBox(int x1, int y1, int x2, int y2, uint32_t color, bool filled);
+// Text in the platform's own small font, before any game font exists.
+void DrawPlainText(int x, int y, const char* text, uint32_t color);
+
+// --- Fonts ---------------------------------------------------------------------------------------
+
+// Makes the font file available to this process. The number of faces it holds; 0 or less when the
+// file is missing or unusable.
+int RegisterFontFile(const char* path);
+// A font of the registered face, `size` pixels high, plain (not anti-aliased); -1 on failure.
+int CreateFontFace(int size);
+void DrawFontText(int x, int y, const char* text, uint32_t color, int font);  // UTF-8
+int FontTextWidth(const char* text, int byteLength, int font);
+
+// --- Sounds (streamed music; one plays at a time) ------------------------------------------------
+
+int LoadSound(const char* path);  // MP3
+int StartSound(int sound, PlayType type);  // always from its beginning; -1 on failure
+int StopSound(int sound);
+int IsSoundPlaying(int sound);  // 1 playing, 0 stopped or ended, -1 not a usable sound
+void SetSoundVolume(int sound, int volume);  // 0..255; below 0 is silence
+
+// --- Mouse ---------------------------------------------------------------------------------------
+
+// Bit 0 left, bit 1 right, bit 2 middle.
+int GetMouseButtons();
+// In drawing-area pixels in both window modes; not clamped, so it may lie outside 0..639/0..479.
+void GetCursorPosition(int* x, int* y);
+
+// --- Time ----------------------------------------------------------------------------------------
+
+int GetMilliseconds();  // 0..2147483647, wrapping
+void SleepMilliseconds(int ms);
+
+// --- System --------------------------------------------------------------------------------------
+
+// A modal box with one OK button and no icon; false when no box could be shown.
+bool ShowMessageBox(const char* title, const char* text);
+[[noreturn]] void EndProcess(int status);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "scenes/scene_controller.h"
+
+#include <cstdint>
+
+#include "app/fatal.h"
+#include "mission/flow.h"
+#include "results/score.h"
+#include "results/screen.h"
+#include "scenes/logo.h"
+#include "scenes/select.h"
+#include "scenes/title.h"
+
+namespace {
+int currentScene = static_cast<int>(SceneId::Logo);
+int frameCount = 0;
+}  // namespace
+
+void ResetSceneController() {
+  currentScene = static_cast<int>(SceneId::Logo);
+  frameCount = 0;
+}
+
+void SetScene(SceneId scene) { currentScene = static_cast<int>(scene); }
+void SetSceneId(int scene) { currentScene = scene; }
+SceneId GetScene() { return static_cast<SceneId>(currentScene); }
+int GetSceneId() { return currentScene; }
+
+int GetFrameCount() { return frameCount; }
+
+void CountFrame() {
+  // Wraps after 2^31 passes (over two years of running) instead of overflowing.
+  frameCount = static_cast<int>(static_cast<uint32_t>(frameCount) + 1u);
+}
+
+void DispatchScene() {
+  switch (currentScene) {
+    case static_cast<int>(SceneId::Logo): RunLogoScene(); break;
+    case static_cast<int>(SceneId::Title): RunTitleScene(); break;
+    case static_cast<int>(SceneId::Select): RunSelectScene(); break;
+    case static_cast<int>(SceneId::Mission): RunMission(); break;
+    case static_cast<int>(SceneId::Result): RunResultScene(); break;
+    default: FatalOverrun("(from main)");
+  }
+}
+
+void ResetAllScenes() {
+  ResetLogoScene();
+  ResetTitle();
+  ResetSelection();
+  ResetMission();
+  ResetResults();
+}

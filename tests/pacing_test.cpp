@@ -1,0 +1,73 @@
+// Thirty passes a second, in windows of thirty passes of at least 1000 ms.
+#include "app/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless.h"
+
+namespace {
+
+// Runs one pass that costs `costMs` on the clock; returns how long it slept.
+int PassCosting(int costMs) {
+  StartFramePacing();
+  headless::AdvanceClock(costMs);
+  const int before = headless::Clock();
+  FinishFramePacing();
+  return (headless::Clock() - before) & 0x7FFFFFFF;  // the clock may wrap in between
+}
+
+class PacingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset(5000);
+    ResetFramePacing();
+  }
+};
+
+TEST_F(PacingTest, TheFirstPassSleepsUntil33MsAfterTheWindowBegan) {
+  EXPECT_EQ(PassCosting(0), 33);
+  EXPECT_EQ(GetWindowStart(), 5000);
+  EXPECT_EQ(GetWindowPasses(), 1);
+}
+
+TEST_F(PacingTest, ALatePassIsCaughtUpByTheNextOneInTheSameWindow) {
+  EXPECT_EQ(PassCosting(50), 0);
+  EXPECT_EQ(PassCosting(5), 11);  // 50 + 5 + 11 = 66 ms for two passes
+  EXPECT_EQ(headless::Clock() - 5000, 66);
+}
+
+TEST_F(PacingTest, AWaitOfExactlyZeroDoesNotSleep) {
+  PassCosting(33);
+  EXPECT_TRUE(headless::PassRecords().empty());  // no sleep call at all
+}
+
+TEST_F(PacingTest, AWindowOfFastPassesLastsExactly1000Ms) {
+  for (int i = 0; i < 30; ++i) PassCosting(1);
+  EXPECT_EQ(headless::Clock() - 5000, 1000);
+  // The 31st pass starts a new window from a fresh reading.
+  headless::AdvanceClock(3);
+  EXPECT_EQ(PassCosting(0), 33);
+  EXPECT_EQ(GetWindowStart(), 6003);
+  EXPECT_EQ(GetWindowPasses(), 1);
+}
+
+TEST_F(PacingTest, AfterAHoldTheRestOfTheWindowRunsWithoutSleepingThenPacingResumes) {
+  for (int i = 0; i < 10; ++i) PassCosting(1);
+  headless::AdvanceClock(5000);  // the window was minimised for five seconds
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(PassCosting(1), 0) << i;
+  EXPECT_EQ(PassCosting(1), 32);
+}
+
+TEST_F(PacingTest, TheClockWrapDoesNotTurnIntoALongSleep) {
+  headless::Reset(2147483647 - 20);
+  ResetFramePacing();
+  int slept = 0;
+  for (int i = 0; i < 30; ++i) {
+    const int s = PassCosting(2);
+    EXPECT_LE(s, 1000);
+    slept += s;
+  }
+  EXPECT_EQ(slept + 60, 1000);  // the wrap changes nothing about the window's length
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Start-up, the order of a pass, and the command line.
+#include "app/fatal.h"
+#include "app/pacing.h"
+#include "scenes/scene_controller.h"
+#include "support/game_test.h"
+
+namespace {
+
+using headless::Call;
+using test::GameTest;
+
+TEST(CommandLine, OnlyTheExactWordFullAloneGivesFullScreen) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool full;
+  };
+  const Case cases[] = {
+      {{"pulsewake", "full"}, true},
+      {{"/opt/my games/pulsewake", "full"}, true},  // a path with blanks is still one word
+      {{"pulsewake"}, false},
+      {{"pulsewake", "FULL"}, false},
+      {{"pulsewake", "Full"}, false},
+      {{"pulsewake", "full "}, false},
+      {{"pulsewake", "full", "x"}, false},
+      {{"pulsewake", "-full"}, false},
+      {{"pulsewake", ""}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WantsFullScreen(static_cast<int>(c.argv.size()), c.argv.data()), c.full)
+        << (c.argv.size() > 1 ? c.argv[1] : "(none)") << " with " << c.argv.size() << " words";
+  }
+}
+
+TEST_F(GameTest, StartShowsTheWaitTextBeforeLoadingAndOpensTheTitledWindow) {
+  Start();
+  const auto& records = headless::PassRecords();
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[0].call, Call::StartWindow);
+  EXPECT_EQ(records[0].text, "Pulsewake");
+  EXPECT_FALSE(records[0].flag);
+  EXPECT_EQ(records[1].call, Call::PlainText);
+  EXPECT_EQ(records[1].text, "Please wait...");
+  EXPECT_EQ(records[1].x, 0);
+  EXPECT_EQ(records[1].y, 0);
+  EXPECT_EQ(records[1].color, 0xFFFFFFu);
+  EXPECT_EQ(records[2].call, Call::Present);
+  EXPECT_EQ(GetScene(), SceneId::Logo);
+  EXPECT_EQ(GetFrameCount(), 0);
+}
+
+TEST_F(GameTest, AWindowThatCannotStartEndsTheProgramBeforeAnyAssetLoads) {
+  headless::FailWindowStart("no display");
+  EXPECT_EQ(test::AbortMessage([&] { Start(); }), "DxLibの初期化に失敗しました。");
+  EXPECT_EQ(headless::SoundHandle("data/bgm/title.mp3"), -1);
+  EXPECT_EQ(headless::PresentCount(), 0);
+}
+
+TEST_F(GameTest, APassRunsItsStepsInOrderAndCountsAfterPresenting) {
+  Start();
+  ASSERT_TRUE(Pass());
+  const auto& records = headless::PassRecords();
+  ASSERT_GE(records.size(), 4u);
+  EXPECT_EQ(records[0].call, Call::DrawTarget);
+  EXPECT_EQ(records[1].call, Call::Clear);
+  // The logo's first pass draws it at opacity 0, then the pass is presented and paced.
+  size_t present = 0;
+  while (records[present].call != Call::Present) ++present;
+  EXPECT_EQ(records[present - 1].call, Call::Blend);
+  EXPECT_EQ(records.back().call, Call::Sleep);
+  EXPECT_EQ(GetFrameCount(), 1);
+}
+
+TEST_F(GameTest, ClosingTheWindowEndsTheLoopAfterThePassUnderWay) {
+  Start();
+  Passes(3);
+  headless::RequestClose();
+  EXPECT_FALSE(Pass());
+  EXPECT_EQ(GetFrameCount(), 3);
+  EXPECT_EQ(headless::PresentCount(), 4);  // the wait text and three passes
+}
+
+TEST_F(GameTest, AnInvalidSceneEndsTheProgramWithoutPresentingThePass) {
+  for (int bad : {5, -1}) {
+    headless::Reset(kClockStart);
+    Start();
+    SetSceneId(bad);
+    const int presents = headless::PresentCount();
+    EXPECT_EQ(test::AbortMessage([&] { Pass(); }),
+              "バッファオーバーランの疑いがあるため、プロセスを終了します。(from main)")
+        << bad;
+    EXPECT_EQ(headless::PresentCount(), presents);
+  }
+}
+
+}  // namespace
