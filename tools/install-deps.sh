@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Pulsewake needs: `build` to build and play, `test` to run every test.
+# Only what is missing is installed, so a prepared machine pays nothing.
+set -euo pipefail
+
+build_packages=(build-essential cmake pkg-config
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
+test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox
+  sox libsox-fmt-mp3 strace valgrind)
+
+wanted=("${build_packages[@]}")
+if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds, and runs every test: the unit tests under the address and
+# undefined-behaviour sanitizers, then the whole suite on a normal build — the game logic on the
+# headless platform, the SDL2 layer with a real renderer, the real binary under Xvfb, the data.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh test
+jobs=$(nproc)
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPULSEWAKE_SANITIZE=ON >/dev/null
+cmake --build build-sanitize -j"$jobs" --target pulsewake_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  build-sanitize/tests/pulsewake_tests --gtest_brief=1
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
