@@ -1,14 +1,87 @@
 #include "mission/player.h"
 
-// Placeholder until the player lands.
-void ResetPlayer() {}
-void UpdatePlayer() {}
-void DrawPlayer() {}
-int GetPlayerX() { return 40; }
-int GetPlayerY() { return 240; }
-int GetMoveCount() { return 0; }
-double GetPlayerPosX() { return 40.0; }
-double GetPlayerPosY() { return 240.0; }
-int GetTargetX() { return 40; }
-int GetTargetY() { return 240; }
-bool IsPlayerMoving() { return false; }
+#include <cmath>
+
+#include "assets/assets.h"
+#include "input/mouse.h"
+#include "mission/camera.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr double kStartX = 40.0;
+constexpr double kStartY = 240.0;
+constexpr double kStep = 10.0;
+constexpr double kArrival = 5.0;
+constexpr double kFieldWidth = 5920.0;
+constexpr double kFieldHeight = 480.0;
+
+double posX = kStartX;
+double posY = kStartY;
+int targetX = 40;
+int targetY = 240;
+double velX = 0.0;
+double velY = 0.0;
+bool moving = false;
+int moveCount = 0;
+
+}  // namespace
+
+void ResetPlayer() {
+  posX = kStartX;
+  posY = kStartY;
+  targetX = 40;
+  targetY = 240;
+  velX = 0.0;
+  velY = 0.0;
+  moving = false;
+  moveCount = 0;
+}
+
+void UpdatePlayer() {
+  // The camera has not moved yet this frame: this is the picture the player clicked on.
+  const int cx = GetCameraX();
+  const int cy = GetCameraY();
+  moving = false;
+  if (ConsumeClick()) {
+    moveCount += 1;
+    targetX = cx + GetCursorX();
+    targetY = cy + GetCursorY();
+    // Aimed once per click from whole-pixel differences; the step then stays fixed.
+    const int dx = static_cast<int>(targetX - posX);
+    const int dy = static_cast<int>(targetY - posY);
+    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
+    velX = kStep * std::cos(angle);
+    velY = kStep * std::sin(angle);
+  }
+  // Stops only strictly inside the window; a step that jumps over it keeps walking.
+  if (posX <= targetX - kArrival || posX >= targetX + kArrival || posY <= targetY - kArrival ||
+      posY >= targetY + kArrival) {
+    posX += velX;
+    posY += velY;
+    moving = true;
+  }
+  if (posX < 0.0) posX = 0.0;
+  if (posY < 0.0) posY = 0.0;
+  if (posX > kFieldWidth) posX = kFieldWidth;
+  if (posY > kFieldHeight) posY = kFieldHeight;
+}
+
+void DrawPlayer() {
+  const int cx = GetCameraX();
+  const int cy = GetCameraY();
+  platform::DrawPicture(static_cast<int>(posX - 11 - cx), static_cast<int>(posY - 9 - cy),
+                        GetImageCharacter(), true);
+  if (moving) {
+    platform::DrawPicture(targetX - 25 - cx, targetY - 25 - cy, GetImageCrosshair(), true);
+  }
+}
+
+int GetPlayerX() { return static_cast<int>(posX); }
+int GetPlayerY() { return static_cast<int>(posY); }
+int GetMoveCount() { return moveCount; }
+double GetPlayerPosX() { return posX; }
+double GetPlayerPosY() { return posY; }
+int GetTargetX() { return targetX; }
+int GetTargetY() { return targetY; }
+bool IsPlayerMoving() { return moving; }
