@@ -1,0 +1,48 @@
+// What the SDL2 platform's files share with each other, and the few inner values its own tests
+// read back (the renderer, to read pixels; the text cache's size; the pure mappings). Game code
+// never includes this: it sees platform/platform.h only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace platform::sdl {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+// --- Window and renderer (window.cpp) ----------------------------------------------------------
+SDL_Window* Window();      // nullptr before StartWindow / after ShutDown
+SDL_Renderer* Renderer();  // nullptr likewise
+bool FullScreen();
+void SetLastError(const std::string& reason);
+
+// --- Drawing state (draw.cpp) ------------------------------------------------------------------
+// The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.
+BlendMode CurrentBlendMode();
+uint8_t CurrentAlpha();  // 255 when blending is off
+void ReleasePictures();
+
+// --- Text (text.cpp) -----------------------------------------------------------------------------
+void ReleaseFonts();
+int TextCacheSize();  // rendered texts currently held
+constexpr int kTextCacheCapacity = 256;
+
+// --- Sound (sound.cpp) -------------------------------------------------------------------------
+// Opens the mixer once (falling back to the silent driver); false when no sound can play at all.
+bool EnsureAudio();
+void PauseMusicForStandstill();
+void ResumeMusicAfterStandstill();
+void ReleaseSounds();
+// Mix_VolumeMusic's 0..128 for the game's 0..255 volume.
+int MixerVolumeFor(int volume);
+
+// --- Mouse (system.cpp) ------------------------------------------------------------------------
+// SDL's button mask (left, middle, right, X1, X2) as the game's (left, right, middle, X1, X2).
+int GameButtonsFromSdl(uint32_t sdlMask);
+
+}  // namespace platform::sdl

@@ -1,0 +1,80 @@
+// Mouse, clock, sleep, the message box and the end of the process.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace platform::sdl {
+
+int GameButtonsFromSdl(uint32_t sdlMask) {
+  // SDL numbers the buttons left, middle, right; the game's mask has right before middle.
+  int buttons = 0;
+  if (sdlMask & SDL_BUTTON_LMASK) buttons |= 1;
+  if (sdlMask & SDL_BUTTON_RMASK) buttons |= 2;
+  if (sdlMask & SDL_BUTTON_MMASK) buttons |= 4;
+  // Buttons past the third keep SDL's order, in the bits after the first three.
+  buttons |= static_cast<int>(sdlMask & ~(SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK) & 0x7FFFFFFFu);
+  return buttons;
+}
+
+}  // namespace platform::sdl
+
+namespace platform {
+
+int GetMouseButtons() { return sdl::GameButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr)); }
+
+void GetCursorPosition(int* x, int* y) {
+  int wx = 0;
+  int wy = 0;
+  SDL_Window* window = sdl::Window();
+  SDL_Renderer* renderer = sdl::Renderer();
+  if (window == nullptr || renderer == nullptr) {
+    SDL_GetMouseState(x, y);
+    return;
+  }
+  if (SDL_GetMouseFocus() == window) {
+    SDL_GetMouseState(&wx, &wy);
+  } else {
+    // Outside the window SDL stops tracking the pointer; ask the system where it is and take the
+    // window's own position out.
+    int gx = 0;
+    int gy = 0;
+    int px = 0;
+    int py = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window, &px, &py);
+    wx = gx - px;
+    wy = gy - py;
+  }
+  // Window pixels to drawing-area pixels: the scale and letterbox of a full screen come out here.
+  float lx = 0;
+  float ly = 0;
+  SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
+  *x = static_cast<int>(std::floor(lx));
+  *y = static_cast<int>(std::floor(ly));
+}
+
+int GetMilliseconds() { return static_cast<int>(SDL_GetTicks() & 0x7FFFFFFFu); }
+
+void SleepMilliseconds(int ms) {
+  // SDL_Delay sleeps in the system (nanosleep on Linux): accurate to about a millisecond, no spin.
+  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+bool ShowMessageBox(const char* title, const char* text) {
+  // A full-screen window would cover the box, and the user could not dismiss what they cannot see.
+  if (sdl::FullScreen() && sdl::Window() != nullptr) SDL_HideWindow(sdl::Window());
+  return SDL_ShowSimpleMessageBox(0, title ? title : "", text ? text : "", nullptr) == 0;
+}
+
+void EndProcess(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(status);
+}
+
+}  // namespace platform
