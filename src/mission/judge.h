@@ -4,4 +4,7 @@
 
 void ResetTurnaround();
 int IsTurnedAround();  // the mission phase: 0 heading right, 1 heading back
+// Judges the player's position (its integer part) in play frame `elapsedFrames`.
 void JudgeMission(int elapsedFrames);
+// The same judgement for a given field position; JudgeMission hands it the player's.
+void JudgeMissionAt(int elapsedFrames, int px, int py);
