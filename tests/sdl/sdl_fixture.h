@@ -6,9 +6,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +121,35 @@ inline std::string MakeTempDir() {
   const char* made = mkdtemp(buf.data());
   EXPECT_NE(made, nullptr);
   return made ? std::string(made) : std::string();
+}
+
+// A 16-bit stereo 44.1 kHz sine of the given length, as a WAV file.
+inline void WriteTone(const std::string& path, int milliseconds, double hz) {
+  const int rate = 44100;
+  const int frames = rate * milliseconds / 1000;
+  std::vector<int16_t> samples;
+  for (int i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / rate));
+    samples.push_back(v);
+    samples.push_back(v);
+  }
+  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(2);
+  u32(rate);
+  u32(rate * 4);
+  u16(4);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  out.write(reinterpret_cast<const char*>(samples.data()), dataBytes);
 }
 
 }  // namespace sdltest

@@ -8,6 +8,22 @@
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
+namespace {
+
+// Only some video drivers can tell where the pointer is outside the window; on the others SDL's
+// "global" position is just the window-relative one, and taking the window's position out of it
+// would be wrong.
+bool SystemKnowsThePointer() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return false;
+  for (const char* known : {"x11", "windows", "cocoa"}) {
+    if (SDL_strcmp(driver, known) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 namespace platform::sdl {
 
 int GameButtonsFromSdl(uint32_t sdlMask) {
@@ -36,7 +52,7 @@ void GetCursorPosition(int* x, int* y) {
     SDL_GetMouseState(x, y);
     return;
   }
-  if (SDL_GetMouseFocus() == window) {
+  if (SDL_GetMouseFocus() == window || !SystemKnowsThePointer()) {
     SDL_GetMouseState(&wx, &wy);
   } else {
     // Outside the window SDL stops tracking the pointer; ask the system where it is and take the

@@ -1,0 +1,189 @@
+// Fonts through the platform: registration, faces sized in pixels, solid text from the cache.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "sdl_fixture.h"
+
+namespace {
+
+using platform::BlendMode;
+using sdltest::Frame;
+using sdltest::kH;
+using sdltest::kW;
+using sdltest::ReadFrame;
+using sdltest::SdlPlatform;
+
+constexpr uint32_t kBackground = 0x0A141E;
+
+// The game's own face when the data is there; otherwise any outline font a Debian machine has.
+std::string FontPath() {
+  for (std::string path : {std::string(PULSEWAKE_SOURCE_DIR) + "/data/smart_font.otf",
+                           std::string("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")}) {
+    if (std::ifstream(path).good()) return path;
+  }
+  return "";
+}
+
+// Where a drawing left anything but the background.
+struct Ink {
+  int pixels = 0;
+  int left = kW, right = -1, top = kH, bottom = -1;
+  bool onlyColour = true;  // every inked pixel is exactly the text's colour
+};
+
+Ink InkOf(const Frame& f, uint32_t colour) {
+  Ink ink;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const uint32_t p = f.At(x, y);
+      if (p == kBackground) continue;
+      ++ink.pixels;
+      ink.left = std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.top = std::min(ink.top, y);
+      ink.bottom = std::max(ink.bottom, y);
+      if (p != colour) ink.onlyColour = false;
+    }
+  }
+  return ink;
+}
+
+class Font : public SdlPlatform {
+ protected:
+  void SetUp() override {
+    SdlPlatform::SetUp();
+    path_ = FontPath();
+    if (path_.empty()) GTEST_SKIP() << "no font file: neither data/smart_font.otf nor fonts-dejavu-core";
+    ASSERT_GT(platform::RegisterFontFile(path_.c_str()), 0);
+  }
+  std::string path_;
+};
+
+TEST_F(SdlPlatform, UnusableFontFilesRegisterNoFaceAndNoFontIsMadeWithout) {
+  EXPECT_EQ(platform::CreateFontFace(25), -1) << "nothing registered yet";
+  EXPECT_EQ(platform::RegisterFontFile("data/no_such_font.otf"), 0);
+  EXPECT_EQ(platform::RegisterFontFile(__FILE__), 0) << "a text file is no font";
+  EXPECT_EQ(platform::CreateFontFace(25), -1);
+  for (int font : {-1, 0, 5}) {
+    EXPECT_EQ(platform::FontTextWidth("abc", 3, font), -1) << font;
+    platform::DrawFontText(0, 0, "abc", 0xFFFFFF, font);  // quietly nothing
+  }
+}
+
+TEST_F(Font, FaceSizesAreInvalidBelowOne) {
+  EXPECT_EQ(platform::CreateFontFace(0), -1);
+  EXPECT_EQ(platform::CreateFontFace(-3), -1);
+  EXPECT_GE(platform::CreateFontFace(15), 0);
+}
+
+class FontSize : public Font, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FontSize, SolidTextFitsItsPixelHeightAndItsMeasuredWidth) {
+  const int size = GetParam();
+  const int font = platform::CreateFontFace(size);
+  ASSERT_GE(font, 0);
+  const char* text = "Pulsewake 0123";
+  const int width = platform::FontTextWidth(text, static_cast<int>(std::strlen(text)), font);
+  ASSERT_GT(width, 0);
+  EXPECT_EQ(platform::FontTextWidth(text, static_cast<int>(std::strlen(text)), font), width);
+
+  FillBackground(kBackground);
+  platform::DrawFontText(20, 100, text, 0xFFFFFF, font);
+  const Ink ink = InkOf(ReadFrame(), 0xFFFFFF);
+  ASSERT_GT(ink.pixels, 0);
+  EXPECT_TRUE(ink.onlyColour) << "plain text has no anti-aliased edge";
+  EXPECT_GE(ink.left, 20);
+  EXPECT_LT(ink.right, 20 + width);
+  EXPECT_GT(ink.right - ink.left, width / 2) << "the measured width belongs to the drawn text";
+  EXPECT_GE(ink.top, 100);
+  EXPECT_LT(ink.bottom, 100 + size) << "a font " << size << " pixels high";
+  EXPECT_GE(ink.bottom - ink.top + 1, size / 2) << "the glyphs fill most of their height";
+}
+
+INSTANTIATE_TEST_SUITE_P(GameSizes, FontSize, ::testing::Values(15, 25, 50));
+
+TEST_F(Font, WidthsMeasureThePrefixAskedFor) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  const int whole = platform::FontTextWidth("Pulsewake", 9, font);
+  EXPECT_EQ(platform::FontTextWidth("Pulsewake", 4, font), platform::FontTextWidth("Puls", 4, font));
+  EXPECT_LT(platform::FontTextWidth("Pulsewake", 4, font), whole);
+  EXPECT_EQ(platform::FontTextWidth("Pulsewake", 900, font), whole) << "stops at the text's end";
+  EXPECT_EQ(platform::FontTextWidth("Pulsewake", 0, font), 0);
+  const std::string longText(3000, 'W');
+  EXPECT_GT(platform::FontTextWidth(longText.c_str(), 3000, font),
+            platform::FontTextWidth(longText.c_str(), 600, font));
+}
+
+TEST_F(Font, ColouredAndTranslucentTextKeepsTheSameShape) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Rank SS", 0xFFFFFF, font);
+  const Frame white = ReadFrame();
+
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Rank SS", 0x00FF00, font);
+  const Frame green = ReadFrame();
+
+  FillBackground(kBackground);
+  platform::SetBlendMode(BlendMode::Alpha, 100);
+  platform::DrawFontText(10, 10, "Rank SS", 0xFFFFFF, font);
+  const Frame faded = ReadFrame();
+
+  const uint32_t fadedWant = sdltest::Blend(0xFFFFFF, kBackground, 100);
+  int lit = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool inked = white.At(x, y) != kBackground;
+      lit += inked;
+      ASSERT_EQ(green.At(x, y), inked ? 0x00FF00u : kBackground) << "(" << x << ", " << y << ")";
+      if (inked) {
+        ASSERT_TRUE(sdltest::Near(faded.At(x, y), fadedWant)) << sdltest::Hex(faded.At(x, y));
+      } else {
+        ASSERT_EQ(faded.At(x, y), kBackground);
+      }
+    }
+  }
+  EXPECT_GT(lit, 0);
+}
+
+TEST_F(Font, TextsThatChangeEveryPassKeepTheCacheBoundedAndRedrawTheSame) {
+  const int font = platform::CreateFontFace(15);
+  ASSERT_GE(font, 0);
+  FillBackground(kBackground);
+  platform::DrawFontText(5, 5, "TIME 00:00", 0xFFFFFF, font);
+  const Frame first = ReadFrame();
+  // The same text again, in any colour, is drawn from the cache.
+  EXPECT_EQ(platform::sdl::TextCacheSize(), 1);
+  platform::DrawFontText(5, 300, "TIME 00:00", 0x00FF00, font);
+  EXPECT_EQ(platform::sdl::TextCacheSize(), 1);
+
+  // A running timer: a new text every pass, far more than the cache holds.
+  for (int pass = 0; pass < 2000; ++pass) {
+    const std::string timer = "TIME " + std::to_string(pass);
+    platform::DrawFontText(5, 200, timer.c_str(), 0xFFFFFF, font);
+    ASSERT_LE(platform::sdl::TextCacheSize(), platform::sdl::kTextCacheCapacity);
+  }
+  EXPECT_EQ(platform::sdl::TextCacheSize(), platform::sdl::kTextCacheCapacity);
+
+  FillBackground(kBackground);
+  platform::DrawFontText(5, 5, "TIME 00:00", 0xFFFFFF, font);  // long since pushed out
+  EXPECT_EQ(ReadFrame().pixels, first.pixels);
+}
+
+TEST_F(Font, EmptyTextDrawsNothingAndMeasuresZero) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  FillBackground(kBackground);
+  platform::DrawFontText(5, 5, "", 0xFFFFFF, font);
+  EXPECT_EQ(InkOf(ReadFrame(), 0xFFFFFF).pixels, 0);
+  EXPECT_EQ(platform::FontTextWidth("", 0, font), 0);
+}
+
+}  // namespace
