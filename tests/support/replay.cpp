@@ -1,0 +1,128 @@
+#include "support/replay.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/shell.h"
+#include "platform/headless/headless.h"
+
+namespace test {
+
+namespace {
+constexpr const char* kHeader = "pulsewake-replay 1";
+}
+
+void AppendPass(Replay& replay, int buttons, int x, int y) {
+  if (!replay.runs.empty()) {
+    ReplayRun& last = replay.runs.back();
+    if (last.buttons == buttons && last.x == x && last.y == y) {
+      last.passes += 1;
+      return;
+    }
+  }
+  replay.runs.push_back({1, buttons, x, y});
+}
+
+int CountPasses(const Replay& replay) {
+  int total = 0;
+  for (const ReplayRun& run : replay.runs) total += run.passes;
+  return total;
+}
+
+Replay LoadReplay(const std::string& path) {
+  Replay replay;
+  std::ifstream in(path);
+  if (!in) {
+    replay.error = "cannot open " + path;
+    return replay;
+  }
+  std::string line;
+  int number = 0;
+  bool sawHeader = false, sawClock = false;
+  auto fail = [&](const std::string& why) {
+    replay.error = path + ":" + std::to_string(number) + ": " + why;
+    return replay;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (!sawHeader) {
+      if (line != kHeader) return fail("not a replay (expected \"" + std::string(kHeader) + "\")");
+      sawHeader = true;
+      continue;
+    }
+    if (replay.hasChecksum) return fail("nothing may follow the checksum");
+    std::istringstream fields(line);
+    std::string first;
+    fields >> first;
+    if (first == "clock") {
+      if (sawClock || !(fields >> replay.clockStart)) return fail("bad clock line");
+      sawClock = true;
+    } else if (first == "checksum") {
+      std::string hex;
+      if (!(fields >> hex)) return fail("bad checksum line");
+      char* end = nullptr;
+      replay.checksum = std::strtoull(hex.c_str(), &end, 16);
+      if (end == hex.c_str() || *end != '\0') return fail("bad checksum line");
+      replay.hasChecksum = true;
+    } else {
+      if (!sawClock) return fail("the clock line must come before the passes");
+      ReplayRun run;
+      std::istringstream all(line);
+      if (!(all >> run.passes >> run.buttons >> run.x >> run.y) || run.passes < 1) {
+        return fail("bad pass line \"" + line + "\"");
+      }
+      std::string extra;
+      if (all >> extra) return fail("bad pass line \"" + line + "\"");
+      replay.runs.push_back(run);
+    }
+    std::string extra;
+    if ((first == "clock" || first == "checksum") && fields >> extra) {
+      return fail("trailing text on line \"" + line + "\"");
+    }
+  }
+  if (!sawHeader) return fail("empty file");
+  if (!sawClock) return fail("no clock line");
+  return replay;
+}
+
+bool SaveReplay(const std::string& path, const Replay& replay) {
+  std::ofstream out(path);
+  if (!out) return false;
+  out << kHeader << "\n";
+  out << "clock " << replay.clockStart << "\n";
+  for (const ReplayRun& run : replay.runs) {
+    out << run.passes << ' ' << run.buttons << ' ' << run.x << ' ' << run.y << "\n";
+  }
+  if (replay.hasChecksum) {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%016" PRIx64, replay.checksum);
+    out << "checksum " << hex << "\n";
+  }
+  return static_cast<bool>(out.flush());
+}
+
+std::vector<uint64_t> PlayReplay(const Replay& replay) {
+  std::vector<uint64_t> checksums;
+  checksums.reserve(static_cast<size_t>(CountPasses(replay)));
+  headless::Reset(replay.clockStart);
+  try {
+    StartGame(false);
+    for (const ReplayRun& run : replay.runs) {
+      for (int i = 0; i < run.passes; ++i) {
+        headless::SetMouse(run.buttons, run.x, run.y);
+        if (!RunPass()) return checksums;
+        checksums.push_back(headless::PassChecksum());
+      }
+    }
+  } catch (const headless::ProcessEnded&) {
+    // A run that aborts is a result too: the caller sees fewer checksums than passes.
+  }
+  return checksums;
+}
+
+}  // namespace test

@@ -1,0 +1,46 @@
+// Recorded runs: the clock the run started at (which seeds the game) and the mouse of every pass,
+// run-length encoded, played back on the headless platform from the very first pass.
+//
+// File format, one item a line:
+//   pulsewake-replay 1
+//   clock <start ms>
+//   <passes> <buttons> <x> <y>     (as many lines as needed, passes >= 1)
+//   checksum <hex>                 (optional, last: headless::RunChecksum() after the recording)
+// Blank lines and lines starting with '#' are ignored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ReplayRun {
+  int passes = 0;
+  int buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+
+struct Replay {
+  int clockStart = 0;
+  std::vector<ReplayRun> runs;
+  bool hasChecksum = false;
+  uint64_t checksum = 0;
+  std::string error;  // set by LoadReplay when the file could not be read; empty otherwise
+};
+
+// Adds one pass to the end of the recording, joining it to the last run when the mouse is the same.
+void AppendPass(Replay& replay, int buttons, int x, int y);
+int CountPasses(const Replay& replay);
+
+Replay LoadReplay(const std::string& path);
+// False when the file could not be written.
+bool SaveReplay(const std::string& path, const Replay& replay);
+
+// Starts a fresh run with the recorded clock and feeds it every recorded pass. Returns the checksum
+// of each pass (headless::PassChecksum()); the chained one is headless::RunChecksum() afterwards.
+// Stops early if the window closes or the process ends.
+std::vector<uint64_t> PlayReplay(const Replay& replay);
+
+}  // namespace test
