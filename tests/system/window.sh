@@ -1,0 +1,177 @@
+#!/usr/bin/env bash
+# needs: xvfb xdotool imagemagick x11-utils python3-xlib openbox
+#
+# The real game binary on a virtual X server, started from the repository root:
+#  1. a window titled "Pulsewake", 640x480, appears and the logo fades in from black;
+#     closing the window as a window manager does (WM_DELETE_WINDOW) ends the game with status 0;
+#  2. with "full" under a window manager it covers the whole screen and closes the same way;
+#  3. started in an empty folder it shows the "Process Abort!" box and, once that is dismissed,
+#     ends with status 1;
+#  4. started with no display at all it ends with status 1 and says why on standard error.
+# PULSEWAKE_BIN is the game binary (CTest sets it).
+set -u
+
+ROOT=$(pwd)
+# shellcheck source=lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
+
+BIN=${PULSEWAKE_BIN:-}
+[[ -n $BIN && -x $BIN ]] || xvfb_fail "PULSEWAKE_BIN does not name the game binary (got '$BIN')"
+BIN=$(realpath "$BIN")
+[[ -d $ROOT/data ]] || xvfb_fail "run from the repository root (no data/ in $ROOT)"
+
+game_errors() {
+  echo "--- game's standard error:" >&2
+  xvfb_stderr_of "$1" | tail -n 20 >&2
+}
+
+# The brightest value of the window area x, y, w, h (drawing-area pixels) in a screenshot of the
+# whole screen: the root window never goes away, so this is safe while the game window may still
+# be replaced.
+area_max() {
+  local id=$1 x=$2 y=$3 w=$4 h=$5 file=$XVFB_TMP/area.png
+  local geometry wx wy
+  geometry=$(xwininfo -id "$id" 2>/dev/null) || return 1
+  wx=$(awk '/Absolute upper-left X:/ { print $4 }' <<<"$geometry")
+  wy=$(awk '/Absolute upper-left Y:/ { print $4 }' <<<"$geometry")
+  timeout 10 import -window root -crop "${w}x${h}+$((wx + x))+$((wy + y))" +repage "png:$file" 2>/dev/null ||
+    return 1
+  xvfb_image_max "$file"
+}
+
+xvfb_start
+
+# --- 1. Window, logo fade-in, close -------------------------------------------------------------
+xvfb_log "1. windowed start from the repository root"
+xvfb_spawn windowed "$BIN"
+game=$XVFB_LAST_PID
+
+have_logo=1
+for f in data/logo.png data/smart_font.otf data/bgm/title.mp3; do
+  [[ -f $f ]] || have_logo=0
+done
+if ((have_logo)); then
+  # Follow the logo's area (100x100 at 270, 190) from the moment a window exists: it starts
+  # invisible and grows brighter for two seconds.
+  samples=()
+  deadline=$((SECONDS + 15))
+  first_sample=
+  while ((SECONDS < deadline)); do
+    id=$(xvfb_window_ids Pulsewake | tail -n 1)
+    if [[ -n $id ]] && xvfb_viewable "$id"; then
+      if value=$(area_max "$id" 270 190 100 100) && [[ -n $value ]]; then
+        samples+=("$value")
+        [[ -n $first_sample ]] || first_sample=$SECONDS
+        ((SECONDS - first_sample >= 3)) && break
+      fi
+    fi
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.05
+  done
+  xvfb_log "logo area brightness over time: ${samples[*]:-none}"
+  faded_in=0
+  lowest=999
+  for v in "${samples[@]}"; do
+    ((v < lowest)) && lowest=$v
+    if ((v >= 120 && v >= lowest + 60)); then
+      faded_in=1
+      break
+    fi
+  done
+  if ((!faded_in)); then
+    game_errors windowed
+    xvfb_fail "the logo did not fade in from black (brightness samples: ${samples[*]:-none})"
+  fi
+else
+  echo "SKIP: data/logo.png, data/smart_font.otf or data/bgm/title.mp3 absent: logo fade-in and close not checked"
+fi
+
+win=$(xvfb_wait_window Pulsewake 20) || {
+  game_errors windowed
+  xvfb_fail "no window titled Pulsewake"
+}
+size=$(xvfb_window_size "$win")
+[[ $size == 640x480 ]] || xvfb_fail "window is $size, not 640x480"
+xvfb_log "window $win is $size"
+
+if ((have_logo)); then
+  xvfb_close_window "$win" || xvfb_fail "could not send WM_DELETE_WINDOW"
+  xvfb_wait_exit "$game" 10
+  status=$?
+  if ((status != 0)); then
+    game_errors windowed
+    xvfb_fail "closing the window ended the game with status $status, not 0"
+  fi
+  xvfb_log "closed with status 0"
+else
+  xvfb_kill_tree "$game" KILL
+  wait "$game" 2>/dev/null
+fi
+
+# --- 2. Full screen under a window manager ------------------------------------------------------
+if ((have_logo)); then
+  xvfb_log "2. full screen under openbox"
+  xvfb_cleanup
+  XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-xvfb.XXXXXX")
+  xvfb_start --wm
+  xvfb_spawn full "$BIN" full
+  game=$XVFB_LAST_PID
+  win=$(xvfb_wait_window Pulsewake 20) || {
+    game_errors full
+    xvfb_fail "no full-screen window"
+  }
+  # The window manager may need a moment to grow the window to the screen.
+  for ((i = 0; i < 30; i++)); do
+    size=$(xvfb_window_size "$win")
+    [[ $size == 1024x768 ]] && break
+    sleep 0.1
+  done
+  [[ $size == 1024x768 ]] || xvfb_fail "full screen window is $size, not the screen's 1024x768"
+  xvfb_close_window "$win" || xvfb_fail "could not send WM_DELETE_WINDOW"
+  xvfb_wait_exit "$game" 10
+  status=$?
+  ((status == 0)) || {
+    game_errors full
+    xvfb_fail "closing full screen ended with status $status"
+  }
+  xvfb_log "full screen covered 1024x768 and closed with status 0"
+fi
+
+# --- 3. No data: the abort box ------------------------------------------------------------------
+xvfb_log "3. started in an empty folder"
+empty=$(mktemp -d "$XVFB_TMP/empty.XXXXXX")
+xvfb_spawn empty --cwd "$empty" "$BIN"
+game=$XVFB_LAST_PID
+box=$(xvfb_wait_box "Process Abort!" 20) || {
+  game_errors empty
+  xvfb_fail "no \"Process Abort!\" box"
+}
+xvfb_log "box $box shown; dismissing it"
+sleep 0.3  # let the box map its button before the key arrives
+xvfb_dismiss_box "$box"
+xvfb_wait_exit "$game" 10
+status=$?
+((status == 1)) || {
+  game_errors empty
+  xvfb_fail "after the box the game ended with status $status, not 1"
+}
+[[ -s $XVFB_TMP/empty.err ]] || xvfb_fail "the abort left nothing on standard error"
+xvfb_log "box dismissed, status 1"
+
+# --- 4. No display --------------------------------------------------------------------------------
+xvfb_log "4. no display"
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$BIN" \
+  >"$XVFB_TMP/nodisplay.out" 2>"$XVFB_TMP/nodisplay.err"
+status=$?
+((status != 124)) || xvfb_fail "with no display the game kept running (an invisible window?)"
+((status == 1)) || {
+  cat "$XVFB_TMP/nodisplay.err" >&2
+  xvfb_fail "with no display the game ended with status $status, not 1"
+}
+grep -qi "display" "$XVFB_TMP/nodisplay.err" || {
+  cat "$XVFB_TMP/nodisplay.err" >&2
+  xvfb_fail "standard error does not say that there is no display"
+}
+xvfb_log "no display: status 1, reason: $(grep -i display "$XVFB_TMP/nodisplay.err" | head -n 1)"
+
+echo "window: all checks passed"
