@@ -14,7 +14,7 @@
 #include "results/score.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
-#include "support/replay.h"
+#include "driver/replay.h"
 
 namespace {
 
@@ -166,14 +166,14 @@ class MissionRunTest : public test::GameTest {
  protected:
   // Every pass goes through here, so the run can be written out as a replay.
   void Step(int buttons, int x, int y) {
-    test::AppendPass(recording_, buttons, x, y);
+    AppendPass(recording_, buttons, x, y);
     Pass(buttons, x, y);
     checksums_.push_back(headless::PassChecksum());
   }
   // From the first pass: skip the logo, click through the title, pick a difficulty.
   void StartAndChoose(int clock, int difficulty) {
     headless::Reset(clock);
-    recording_ = test::Replay{};
+    recording_ = Replay{};
     recording_.clockStart = clock;
     checksums_.clear();
     Start();
@@ -203,7 +203,7 @@ class MissionRunTest : public test::GameTest {
     return -1;
   }
 
-  test::Replay recording_;
+  Replay recording_;
   std::vector<uint64_t> checksums_;
 };
 
@@ -329,25 +329,25 @@ TEST_F(MissionRunTest, ARecordingReplaysPassForPassToTheSamePicture) {
   const std::string path = ::testing::TempDir() + "pulsewake_roundtrip.replay";
   recording_.hasChecksum = true;
   recording_.checksum = run;
-  ASSERT_TRUE(test::SaveReplay(path, recording_));
-  const test::Replay loaded = test::LoadReplay(path);
+  ASSERT_TRUE(SaveReplay(path, recording_));
+  const Replay loaded = LoadReplay(path);
   ASSERT_EQ(loaded.error, "");
   EXPECT_EQ(loaded.clockStart, 31337);
-  EXPECT_EQ(test::CountPasses(loaded), static_cast<int>(live.size()));
+  EXPECT_EQ(CountPasses(loaded), static_cast<int>(live.size()));
   EXPECT_LT(loaded.runs.size(), live.size() / 3);  // run-length encoded
   EXPECT_TRUE(loaded.hasChecksum);
   EXPECT_EQ(loaded.checksum, run);
 
-  const std::vector<uint64_t> replayed = test::PlayReplay(loaded);
+  const std::vector<uint64_t> replayed = PlayReplay(loaded);
   ASSERT_EQ(replayed.size(), live.size());
   for (size_t i = 0; i < live.size(); ++i) ASSERT_EQ(replayed[i], live[i]) << "pass " << i;
   EXPECT_EQ(headless::RunChecksum(), run);
   EXPECT_EQ(GetScene(), SceneId::Result);
 
   // A different seed is a different run.
-  test::Replay other = loaded;
+  Replay other = loaded;
   other.clockStart += 1;
-  test::PlayReplay(other);
+  PlayReplay(other);
   EXPECT_NE(headless::RunChecksum(), run);
   std::remove(path.c_str());
 }
@@ -372,10 +372,10 @@ TEST(ReplayFile, MalformedFilesAreRejectedWithTheLineThatIsWrong) {
       std::fputs(text, f);
       std::fclose(f);
     }
-    const test::Replay r = test::LoadReplay(path);
+    const Replay r = LoadReplay(path);
     EXPECT_NE(r.error.find(why), std::string::npos) << text << " gave: " << r.error;
   }
-  EXPECT_NE(test::LoadReplay(path + ".missing").error, "");
+  EXPECT_NE(LoadReplay(path + ".missing").error, "");
   std::remove(path.c_str());
 }
 
@@ -386,11 +386,11 @@ TEST(ReplayFile, MalformedFilesAreRejectedWithTheLineThatIsWrong) {
 //   pulsewake_tests --gtest_also_run_disabled_tests --gtest_filter='*RecordEasyClear*'
 // and check the new file in together with the change.
 TEST_F(MissionRunTest, TheStoredEasyClearReplaysToTheSameOutcomeAndChecksum) {
-  const test::Replay replay = test::LoadReplay(kReplayPath);
+  const Replay replay = LoadReplay(kReplayPath);
   ASSERT_EQ(replay.error, "");
   ASSERT_TRUE(replay.hasChecksum);
-  const std::vector<uint64_t> passes = test::PlayReplay(replay);
-  ASSERT_EQ(static_cast<int>(passes.size()), test::CountPasses(replay));
+  const std::vector<uint64_t> passes = PlayReplay(replay);
+  ASSERT_EQ(static_cast<int>(passes.size()), CountPasses(replay));
   EXPECT_EQ(GetScene(), SceneId::Result);
   const MissionOutcome& outcome = GetMissionOutcome();
   EXPECT_EQ(outcome.cleared, 1);
@@ -415,7 +415,102 @@ TEST_F(MissionRunTest, DISABLED_RecordEasyClear) {
   ASSERT_EQ(GetScene(), SceneId::Result);
   recording_.hasChecksum = true;
   recording_.checksum = headless::RunChecksum();
-  ASSERT_TRUE(test::SaveReplay(kReplayPath, recording_));
+  ASSERT_TRUE(SaveReplay(kReplayPath, recording_));
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kCyclePath = std::string(PULSEWAKE_SOURCE_DIR) + "/tests/data/cycle.replay";
+
+// Two whole games in one run, as a player plays them: the full logo, a while on the title, a
+// hovered label, an Easy clear by the pilot, the whole reveal, back to the title; then CantClear,
+// caught, everything shown at once, and back to the title again. Recorded once by
+// DISABLED_RecordWholeCycle; the stored checksum pins every pass's picture and sound.
+class WholeCycleTest : public MissionRunTest {
+ protected:
+  void Hold(int passes, int buttons, int x, int y) {
+    for (int i = 0; i < passes; ++i) Step(buttons, x, y);
+  }
+  void ClickAt(int x, int y) {
+    Step(test::kLeft, x, y);
+    Step(0, x, y);
+  }
+  void Choose(int difficulty) {
+    const int y = 96 * difficulty + 22;
+    Hold(20, 0, 320, y);  // the label turns grey and sends its ring
+    ClickAt(320, y);
+    ASSERT_EQ(GetScene(), SceneId::Mission);
+  }
+  void RecordWholeCycle() {
+    headless::Reset(777);
+    recording_ = Replay{};
+    recording_.clockStart = 777;
+    checksums_.clear();
+    Start();
+    Hold(121, 0, 320, 240);  // the whole logo
+    ASSERT_EQ(GetScene(), SceneId::Title);
+    Hold(90, 0, 320, 240);
+    ClickAt(320, 240);
+    Choose(0);
+    Hold(88, 0, 320, 240);
+    Pilot pilot;
+    ASSERT_GT(Play(pilot, 3000), 0);
+    ASSERT_EQ(GetMissionOutcome().cleared, 1);
+    Hold(31 + 125, 0, 320, 240);  // the fade and the whole reveal
+    ClickAt(320, 240);
+    ASSERT_EQ(GetScene(), SceneId::Title);
+
+    Hold(30, 0, 320, 240);
+    ClickAt(320, 240);
+    Choose(4);
+    Hold(88, 0, 320, 240);
+    // Straight into the middle of the field, where CantClear's pulses are never far away.
+    ClickAt(400, 240);
+    for (int i = 0; i < 900 && !IsMissionOver(); ++i) Step(0, 400, 240);
+    ASSERT_TRUE(IsMissionOver());
+    ASSERT_EQ(GetMissionOutcome().cleared, 0);
+    Hold(32, 0, 320, 240);
+    ASSERT_EQ(GetScene(), SceneId::Result);
+    ClickAt(320, 240);  // everything at once
+    Hold(10, 0, 320, 240);
+    ClickAt(320, 240);
+    Hold(5, 0, 320, 240);
+    ASSERT_EQ(GetScene(), SceneId::Title);
+  }
+};
+
+TEST_F(WholeCycleTest, TheStoredWholeCycleReplaysToTheSamePictureAndEndsOnAFreshTitle) {
+  const Replay replay = LoadReplay(kCyclePath);
+  ASSERT_EQ(replay.error, "");
+  ASSERT_TRUE(replay.hasChecksum);
+  const std::vector<uint64_t> passes = PlayReplay(replay);
+  ASSERT_EQ(static_cast<int>(passes.size()), CountPasses(replay));
+  EXPECT_EQ(GetScene(), SceneId::Title);
+  EXPECT_EQ(GetMissionOutcome().rankIndex, -1);  // emptied by the return to the title
+  EXPECT_EQ(GetDifficulty(), -1);
+  char hex[32], want[32];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(headless::RunChecksum()));
+  std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(replay.checksum));
+  EXPECT_STREQ(hex, want) << "the run differs from the recording; re-record only if the change "
+                             "to the picture or sound was meant";
+}
+
+TEST_F(WholeCycleTest, RecordingTheCycleTwiceGivesTheSameRun) {
+  RecordWholeCycle();
+  const uint64_t first = headless::RunChecksum();
+  const std::vector<uint64_t> firstPasses = checksums_;
+  RecordWholeCycle();
+  EXPECT_EQ(headless::RunChecksum(), first);
+  EXPECT_EQ(checksums_, firstPasses);
+}
+
+TEST_F(WholeCycleTest, DISABLED_RecordWholeCycle) {
+  RecordWholeCycle();
+  recording_.hasChecksum = true;
+  recording_.checksum = headless::RunChecksum();
+  ASSERT_TRUE(SaveReplay(kCyclePath, recording_));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "support/replay.h"
+#include "driver/replay.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -8,8 +8,6 @@
 
 #include "app/shell.h"
 #include "platform/headless/headless.h"
-
-namespace test {
 
 namespace {
 constexpr const char* kHeader = "pulsewake-replay 1";
@@ -106,7 +104,7 @@ bool SaveReplay(const std::string& path, const Replay& replay) {
   return static_cast<bool>(out.flush());
 }
 
-std::vector<uint64_t> PlayReplay(const Replay& replay) {
+std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void()>& afterPass) {
   std::vector<uint64_t> checksums;
   checksums.reserve(static_cast<size_t>(CountPasses(replay)));
   headless::Reset(replay.clockStart);
@@ -117,6 +115,7 @@ std::vector<uint64_t> PlayReplay(const Replay& replay) {
         headless::SetMouse(run.buttons, run.x, run.y);
         if (!RunPass()) return checksums;
         checksums.push_back(headless::PassChecksum());
+        if (afterPass) afterPass();
       }
     }
   } catch (const headless::ProcessEnded&) {
@@ -125,4 +124,3 @@ std::vector<uint64_t> PlayReplay(const Replay& replay) {
   return checksums;
 }
 
-}  // namespace test

@@ -10,10 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-namespace test {
 
 struct ReplayRun {
   int passes = 0;
@@ -41,6 +40,7 @@ bool SaveReplay(const std::string& path, const Replay& replay);
 // Starts a fresh run with the recorded clock and feeds it every recorded pass. Returns the checksum
 // of each pass (headless::PassChecksum()); the chained one is headless::RunChecksum() afterwards.
 // Stops early if the window closes or the process ends.
-std::vector<uint64_t> PlayReplay(const Replay& replay);
+// `afterPass`, when given, runs after every pass (to watch the game as it plays).
+std::vector<uint64_t> PlayReplay(const Replay& replay,
+                                 const std::function<void()>& afterPass = nullptr);
 
-}  // namespace test

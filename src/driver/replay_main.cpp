@@ -1,0 +1,70 @@
+// pulsewake-replay <file>: plays a recorded game on the headless platform, from the same clock
+// reading and with the same mouse in every pass, and prints how it ended and its checksum.
+// Exit status 0 when the run matches the checksum stored in the file (or the file stores none),
+// 1 when it differs, 2 when the file cannot be read.
+#include <cinttypes>
+#include <cstdio>
+
+#include "driver/replay.h"
+#include "platform/headless/headless.h"
+#include "results/score.h"
+#include "scenes/scene_controller.h"
+
+namespace {
+
+const char* SceneName(SceneId scene) {
+  switch (scene) {
+    case SceneId::Logo: return "logo";
+    case SceneId::Title: return "title";
+    case SceneId::Select: return "selection";
+    case SceneId::Mission: return "mission";
+    case SceneId::Result: return "result";
+  }
+  return "?";
+}
+
+void PrintOutcome(int pass) {
+  const MissionOutcome& outcome = GetMissionOutcome();
+  if (outcome.cleared) {
+    std::printf("pass %5d mission cleared in %d s with %d moves: score %d, rank %s\n", pass,
+                outcome.clearSeconds, outcome.moves, outcome.score, GetRankLabel(outcome.rankIndex));
+  } else {
+    std::printf("pass %5d mission failed: score %d, rank %s\n", pass, outcome.score,
+                GetRankLabel(outcome.rankIndex));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pulsewake-replay <recording>\n");
+    return 2;
+  }
+  const Replay replay = LoadReplay(argv[1]);
+  if (!replay.error.empty()) {
+    std::fprintf(stderr, "pulsewake-replay: %s: %s\n", argv[1], replay.error.c_str());
+    return 2;
+  }
+  // Each mission's outcome as its result screen opens.
+  SceneId scene = SceneId::Logo;
+  int pass = 0;
+  const std::vector<uint64_t> passes = PlayReplay(replay, [&] {
+    ++pass;
+    const SceneId now = GetScene();
+    if (scene == SceneId::Mission && now == SceneId::Result) PrintOutcome(pass);
+    scene = now;
+  });
+  const uint64_t checksum = headless::RunChecksum();
+
+  std::printf("passes    %zu of %d recorded\n", passes.size(), CountPasses(replay));
+  std::printf("ends on   the %s\n", SceneName(GetScene()));
+  std::printf("checksum  %016" PRIx64 "\n", checksum);
+  if (!replay.hasChecksum) return 0;
+  if (replay.checksum == checksum && static_cast<int>(passes.size()) == CountPasses(replay)) {
+    std::printf("matches the recording\n");
+    return 0;
+  }
+  std::printf("DIFFERS from the recording (%016" PRIx64 ")\n", replay.checksum);
+  return 1;
+}

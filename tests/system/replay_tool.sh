@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The maintainer's replay program: a stored recording replays to its checksum and exit 0; the same
+# recording started from another clock reading is reported as different (exit 1); an unreadable file exits 2.
+# needs: (nothing beyond the build)
+set -u
+replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
+recording=tests/data/cycle.replay
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+out=$("$replay" "$recording"); status=$?
+echo "$out"
+[ $status -eq 0 ] || fail "the stored recording did not replay to its checksum (exit $status)"
+grep -q "mission cleared" <<<"$out" || fail "no cleared mission reported"
+grep -q "mission failed" <<<"$out" || fail "no failed mission reported"
+
+# Started one millisecond later: another seed, so other pulses and another run.
+awk '$1 == "clock" { $2 = $2 + 1 } { print }' "$recording" >"$tmp/changed.replay"
+cmp -s "$recording" "$tmp/changed.replay" && fail "could not change the recording"
+"$replay" "$tmp/changed.replay" >"$tmp/out" ; status=$?
+[ $status -eq 1 ] || { cat "$tmp/out"; fail "a changed recording gave exit $status, not 1"; }
+grep -q DIFFERS "$tmp/out" || fail "a changed recording was not reported as different"
+
+"$replay" "$tmp/missing.replay" 2>"$tmp/err"; status=$?
+[ $status -eq 2 ] || fail "a missing file gave exit $status, not 2"
+grep -q "cannot open" "$tmp/err" || fail "no reason given for a missing file"
+echo "replay tool: ok"
