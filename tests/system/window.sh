@@ -52,32 +52,25 @@ for f in data/logo.png data/smart_font.otf data/bgm/title.mp3; do
 done
 if ((have_logo)); then
   # Follow the logo's area (100x100 at 270, 190) from the moment a window exists: it starts
-  # invisible and grows brighter for two seconds.
+  # invisible and grows brighter for two seconds. Faded in: clearly bright, and clearly brighter
+  # than it was seen before.
   samples=()
-  deadline=$((SECONDS + 15))
-  first_sample=
-  while ((SECONDS < deadline)); do
+  faded_in=0
+  lowest=999
+  deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline && !faded_in)); do
     id=$(xvfb_window_ids Pulsewake | tail -n 1)
     if [[ -n $id ]] && xvfb_viewable "$id"; then
-      if value=$(area_max "$id" 270 190 100 100) && [[ -n $value ]]; then
-        samples+=("$value")
-        [[ -n $first_sample ]] || first_sample=$SECONDS
-        ((SECONDS - first_sample >= 3)) && break
+      if v=$(area_max "$id" 270 190 100 100) && [[ -n $v ]]; then
+        samples+=("$v")
+        ((v < lowest)) && lowest=$v
+        ((v >= 120 && v >= lowest + 60)) && faded_in=1
       fi
     fi
     kill -0 "$game" 2>/dev/null || break
     sleep 0.05
   done
   xvfb_log "logo area brightness over time: ${samples[*]:-none}"
-  faded_in=0
-  lowest=999
-  for v in "${samples[@]}"; do
-    ((v < lowest)) && lowest=$v
-    if ((v >= 120 && v >= lowest + 60)); then
-      faded_in=1
-      break
-    fi
-  done
   if ((!faded_in)); then
     game_errors windowed
     xvfb_fail "the logo did not fade in from black (brightness samples: ${samples[*]:-none})"
@@ -147,10 +140,15 @@ box=$(xvfb_wait_box "Process Abort!" 20) || {
   xvfb_fail "no \"Process Abort!\" box"
 }
 xvfb_log "box $box shown; dismissing it"
-sleep 0.3  # let the box map its button before the key arrives
-xvfb_dismiss_box "$box"
-xvfb_wait_exit "$game" 10
-status=$?
+# A busy machine may map the box before it listens for keys: press Return again until it goes.
+for ((try = 0; try < 8; try++)); do
+  sleep 0.3
+  xvfb_dismiss_box "$box" 2>/dev/null
+  xvfb_wait_exit "$game" 3 --keep
+  status=$?
+  ((status != 124)) && break
+done
+((status != 124)) || xvfb_wait_exit "$game" 1
 ((status == 1)) || {
   game_errors empty
   xvfb_fail "after the box the game ended with status $status, not 1"

@@ -211,9 +211,9 @@ xvfb_wait_box() {
 xvfb_dismiss_box() { xdotool key --window "$1" Return; }
 
 # Waits up to TIMEOUT seconds for a background process started here to end; returns its exit
-# status, or 124 (and kills it) if it is still running then.
+# status, or 124 if it is still running then, having killed it unless --keep was given.
 xvfb_wait_exit() {
-  local pid=$1 timeout=${2:-10}
+  local pid=$1 timeout=${2:-10} keep=${3:-}
   local deadline=$((SECONDS + timeout))
   while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
     # A finished child stays a zombie until waited for; kill -0 still succeeds on it.
@@ -221,6 +221,7 @@ xvfb_wait_exit() {
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid" 2>/dev/null) != Z* ]]; then
+    [[ $keep == --keep ]] && return 124
     xvfb_kill_tree "$pid" KILL
     wait "$pid" 2>/dev/null
     return 124
