@@ -8,9 +8,11 @@ bash tools/install-deps.sh test
 jobs=$(nproc)
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPULSEWAKE_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs" --target pulsewake_tests
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  build-sanitize/tests/pulsewake_tests --gtest_brief=1
+cmake --build build-sanitize -j"$jobs" --target pulsewake_tests pulsewake_sdl_tests
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+build-sanitize/tests/pulsewake_tests --gtest_brief=1
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-sanitize/tests/pulsewake_sdl_tests --gtest_brief=1
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
