@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/random.h"
+#include "input/mouse.h"
 #include "mission/camera.h"
 #include "mission/flow.h"
 #include "mission/player.h"
@@ -19,12 +20,20 @@ class Judge : public ::testing::Test {
  protected:
   void SetUp() override {
     headless::Reset();
-    ResetPlayer();
-    ResetCamera();
-    ResetPulses();
-    ResetTurnaround();
+    ResetMouse();
+    ResetMission();  // player, camera, turnaround and pulses with it
     ResetResults();
     SetDifficulty(kEasy);
+  }
+
+  // One play frame without pulses: the player takes the mouse, the camera follows, the judge rules.
+  static void PlayFrame(int frame, int buttons = 0, int sx = 0, int sy = 0) {
+    headless::SetMouse(buttons, sx, sy);
+    UpdateMouse();
+    UpdateCursor();
+    UpdatePlayer();
+    UpdateCamera();
+    JudgeMission(frame);
   }
 
   static PulseRecord Pulse(int x, int y, int radius) {
@@ -79,10 +88,12 @@ TEST_F(Judge, ComingHomeAfterTheTurnaroundClearsTheMission) {
   const Case cases[] = {
       {1, 0, 1000, 7}, {29, 0, 1000, 7}, {1799, 59, 941, 7}, {1800, 60, 940, 7}, {3000, 100, 900, 6},
   };
+  EXPECT_FALSE(IsMissionOver());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
     ResetResults();
     JudgeMissionAt(c.frame, 80, 240);
+    EXPECT_TRUE(IsMissionOver());
     const MissionOutcome& o = GetMissionOutcome();
     EXPECT_EQ(o.cleared, 1);
     EXPECT_EQ(o.clearSeconds, c.seconds);
@@ -205,6 +216,37 @@ TEST_F(Judge, JudgesThePlayersOwnPosition) {
   PlacePulse(4, Pulse(40, 240, 0));
   JudgeMission(5);
   EXPECT_TRUE(Caught());
+  EXPECT_TRUE(IsMissionOver());
+}
+
+// Two clicks: one just right of the start sends the player right until the field's end holds it,
+// one just left of it there sends it all the way back.
+TEST_F(Judge, AWalkToTheGoalAndBackClearsWithThePlayersMoves) {
+  int frame = 1;
+  PlayFrame(frame, 1, 45, 240);  // the player steps to 50, 10 px a frame from here on
+  for (++frame; frame <= 579; ++frame) PlayFrame(frame);
+  EXPECT_EQ(GetPlayerX(), 5830);
+  EXPECT_EQ(IsTurnedAround(), 0);
+  PlayFrame(frame++);  // 580: x 5840
+  EXPECT_EQ(IsTurnedAround(), 1);
+  for (; frame < 600; ++frame) PlayFrame(frame);
+  ASSERT_EQ(GetPlayerX(), 5920);
+  ASSERT_EQ(GetCameraX(), 5280);
+
+  PlayFrame(frame, 1, 635, 240);  // 600: aims at field x 5915 and steps to 5910
+  for (++frame; frame <= 1182; ++frame) PlayFrame(frame);
+  EXPECT_EQ(GetPlayerX(), 90);
+  EXPECT_TRUE(Undecided());
+  EXPECT_FALSE(IsMissionOver());
+
+  PlayFrame(1183);  // x 80: home
+  EXPECT_TRUE(IsMissionOver());
+  const MissionOutcome& o = GetMissionOutcome();
+  EXPECT_EQ(o.cleared, 1);
+  EXPECT_EQ(o.moves, 2);
+  EXPECT_EQ(o.clearSeconds, 39);
+  EXPECT_EQ(o.score, 959);
+  EXPECT_STREQ(GetRankLabel(o.rankIndex), "SS");
 }
 
 }  // namespace

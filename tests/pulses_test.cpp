@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/random.h"
+#include "input/mouse.h"
 #include "mission/camera.h"
 #include "mission/flow.h"
 #include "mission/player.h"
@@ -217,6 +218,31 @@ TEST_F(PulseField, PulsesAppearOnScreenAndNeverReachTheStartZone) {
     EXPECT_EQ(p.x, c.x);
     EXPECT_EQ(p.y, c.y);
   }
+}
+
+// The player walks right from its start; after 100 frames it is at 1040 and the camera at 720.
+TEST_F(PulseField, PulsesSpawnAndDrawRelativeToTheCamera) {
+  ResetMouse();
+  headless::SetMouse(1, 45, 240);
+  for (int frame = 1; frame <= 100; ++frame) {
+    UpdateMouse();
+    UpdateCursor();
+    UpdatePlayer();
+    UpdateCamera();
+    headless::SetMouse(0, 45, 240);
+  }
+  ASSERT_EQ(GetCameraX(), 720);
+
+  SeedRandom(4);  // r1 mod 640 = 251, r2 mod 480 = 210
+  UpdatePulses(30);
+  const PulseRecord p = Slot(99);
+  EXPECT_EQ(p.x, 971);
+  EXPECT_EQ(p.y, 210);
+
+  const std::vector<headless::Record> drawn = Draw();
+  ASSERT_EQ(drawn.size(), 1u);  // radius -50: the ring alone
+  EXPECT_EQ(drawn[0].x, 251);
+  EXPECT_EQ(drawn[0].y, 210);
 }
 
 TEST_F(PulseField, NoSpawnOutsideMultiplesOfTheInterval) {
