@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: cmake xvfb xdotool imagemagick x11-utils python3 python3-xlib desktop-file-utils
+# needs: cmake xvfb xdotool imagemagick x11-utils python3 python3-xlib (desktop-file-utils: optional)
 #
 # `cmake --install` into a temporary prefix (with a space in its path, as a home folder may have):
 # the launcher, the game and every data file land where they should, the desktop entry is valid
@@ -17,7 +17,7 @@ source tests/system/lib/e2e.sh
 BUILD=${PULSEWAKE_BUILD_DIR:-build}
 export E2E_FAILURE_DIR=$BUILD
 e2e_init
-e2e_need cmake cmake desktop-file-validate desktop-file-utils
+e2e_need cmake cmake
 
 # --- Install -------------------------------------------------------------------------------------
 e2e_step "install"
@@ -41,8 +41,13 @@ e2e_log "launcher, game and data in place"
 e2e_step "desktop entry"
 entry="$prefix/share/applications/pulsewake.desktop"
 [ -f "$entry" ] || e2e_fail "no desktop entry at share/applications/pulsewake.desktop"
-desktop-file-validate "$entry" >"$E2E_WORK/validate.log" 2>&1 ||
-    e2e_fail "desktop-file-validate: $(head -n 5 "$E2E_WORK/validate.log")"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" >"$E2E_WORK/validate.log" 2>&1 ||
+        e2e_fail "desktop-file-validate: $(head -n 5 "$E2E_WORK/validate.log")"
+else
+    e2e_log "desktop-file-validate is not installed (desktop-file-utils): checking the keys only"
+fi
+head -n 1 "$entry" | grep -qx '\[Desktop Entry\]' || e2e_fail "the desktop entry does not start with its group"
 grep -qx 'Type=Application' "$entry" || e2e_fail "the desktop entry is not an application"
 grep -qx 'Name=Pulsewake' "$entry" || e2e_fail "the desktop entry is not named Pulsewake"
 grep -q '^Categories=.*Game;' "$entry" || e2e_fail "the desktop entry is not in the Game category"

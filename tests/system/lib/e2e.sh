@@ -1,7 +1,7 @@
 # shellcheck shell=bash disable=SC2034  # the colour tests and rates are for the sourcing scripts
 # needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib
 #
-# What the whole-game tests add to xvfb.sh (sourced here, which starts nothing by itself): named
+# What the whole-game tests add to xvfb.sh (sourced here; it starts no process by itself): named
 # steps with a clear failure message, a game window found again if its id changes, screenshots
 # read pixel by pixel, and the sound recorded by SDL's disk audio driver measured.
 #
@@ -66,8 +66,7 @@ e2e_init() {
     xvfb_require_tools
 }
 
-# --- X server, game and window ----------------------------------------------------------------
-
+# --- Game and window ----------------------------------------------------------------------------
 
 e2e_start_game() {  # e2e_start_game DIR COMMAND [ARGS]: output in $E2E_WORK/game.out, game.err
     local dir=$1
