@@ -11,6 +11,7 @@
 #include "mission/player.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
+#include "support/mission_steps.h"
 
 namespace {
 
@@ -22,46 +23,6 @@ class CameraTest : public test::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     Start();
-  }
-  // A character back at the start, with no button held.
-  void Restart() {
-    ResetPlayer();
-    ResetCamera();
-    ResetMouse();
-  }
-  // The player and camera steps of a play frame.
-  void Frame(int buttons = 0, int x = 0, int y = 0) {
-    headless::SetMouse(buttons, x, y);
-    UpdateMouse();
-    UpdateCursor();
-    UpdatePlayer();
-    UpdateCamera();
-  }
-  // Clicks at a field point (through the screen the camera shows) and walks until it stands.
-  void WalkToField(int fx, int fy) {
-    Frame(test::kLeft, fx - GetCameraX(), fy - GetCameraY());
-    for (int i = 0; i < 1000 && IsPlayerMoving(); ++i) Frame();
-  }
-  // Walks along y 240 to the multiple of 10 at or below x (10-px steps from 40 land on them
-  // exactly), then takes one slanted step whose x part carries it to x + 0.5.
-  void PlaceAt(int x) {
-    const int base = x - x % 10;
-    for (int legs = 0; GetPlayerX() != base; ++legs) {
-      ASSERT_LT(legs, 30) << "stuck at " << GetPlayerX() << " on the way to " << base;
-      // In legs to points on the screen, as a player would click.
-      const int camera = GetCameraX();
-      // A walk along 10-px steps stops on the multiple of 10 nearest its destination.
-      int leg = base > GetPlayerX() ? std::min(base, camera + 639) : std::max(base, camera);
-      if (leg % 10 == 5) leg += base > GetPlayerX() ? -1 : 1;  // no multiple strictly inside
-      WalkToField(leg, 240);
-    }
-    const double part = x % 10 + 0.5;
-    if (part > 1) {
-      const int dy = 100;
-      const int dx = static_cast<int>(std::lround(part * dy / std::sqrt(100 - part * part)));
-      Frame(test::kLeft, base + dx - GetCameraX(), 240 + dy);
-    }
-    ASSERT_EQ(GetPlayerX(), x);
   }
   std::vector<Record> DrawnBy(void (*draw)()) {
     const size_t from = headless::PassRecords().size();
@@ -79,8 +40,8 @@ TEST_F(CameraTest, TheCameraKeepsTheCharacterAtScreenX320BetweenTheFieldsEnds) {
                         {400, 80, 0},   {2999, 2679, 39},  {5599, 5279, 79},  {5600, 5280, 0},
                         {5601, 5280, 0}, {5920, 5280, 0}};
   for (const Case& c : cases) {
-    Restart();
-    PlaceAt(c.x);
+    test::RestartWalk();
+    test::PlacePlayerAt(c.x);
     EXPECT_EQ(GetCameraX(), c.cameraX) << c.x;
     EXPECT_EQ(GetGridOffsetX(), c.gridOffsetX) << c.x;
     EXPECT_EQ(GetCameraY(), 0);
@@ -89,8 +50,8 @@ TEST_F(CameraTest, TheCameraKeepsTheCharacterAtScreenX320BetweenTheFieldsEnds) {
 
 TEST_F(CameraTest, TheCameraNeverMovesVertically) {
   for (int y : {0, 1, 79, 240, 241, 400, 479, 480}) {
-    Restart();
-    WalkToField(40, y);
+    test::RestartWalk();
+    test::WalkToField(40, y);
     ASSERT_NEAR(GetPlayerPosY(), y, 5) << y;
     EXPECT_EQ(GetCameraY(), 0) << y;
     EXPECT_EQ(GetGridOffsetY(), 0) << y;
@@ -106,8 +67,8 @@ TEST_F(CameraTest, TheFieldIsTheShiftedGridUnderBothZonesAtOpacity150) {
   const Case cases[] = {{40, 0, 0, 5840}, {321, -1, -1, 5839}, {5000, -40, -4680, 1160},
                         {5601, 0, -5280, 560}};
   for (const Case& c : cases) {
-    Restart();
-    PlaceAt(c.x);
+    test::RestartWalk();
+    test::PlacePlayerAt(c.x);
     const auto drawn = DrawnBy(DrawField);
     ASSERT_EQ(drawn.size(), 5u);
     EXPECT_EQ(drawn[0].call, Call::Picture);

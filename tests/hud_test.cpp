@@ -15,6 +15,7 @@
 #include "mission/pulses.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
+#include "support/mission_steps.h"
 
 namespace {
 
@@ -26,39 +27,6 @@ class HudTest : public test::GameTest {
   void SetUp() override {
     GameTest::SetUp();
     Start();
-  }
-  void Frame(int buttons = 0, int x = 0, int y = 0) {
-    headless::SetMouse(buttons, x, y);
-    UpdateMouse();
-    UpdateCursor();
-    UpdatePlayer();
-    UpdateCamera();
-  }
-  // A character back at the start, with no button held; the mission phase is left as it is.
-  void Restart() {
-    ResetPlayer();
-    ResetCamera();
-    ResetMouse();
-  }
-  // Walks along y 240 in screen-sized legs to the multiple of 10 at or below x, then takes one
-  // slanted step whose x part carries it to x + 0.5.
-  void PlaceAt(int x) {
-    const int base = x - x % 10;
-    for (int legs = 0; GetPlayerX() != base; ++legs) {
-      ASSERT_LT(legs, 30) << "stuck at " << GetPlayerX() << " on the way to " << base;
-      const int camera = GetCameraX();
-      // A walk along 10-px steps stops on the multiple of 10 nearest its destination.
-      int leg = base > GetPlayerX() ? std::min(base, camera + 639) : std::max(base, camera);
-      if (leg % 10 == 5) leg += base > GetPlayerX() ? -1 : 1;
-      Frame(test::kLeft, leg - camera, 240);
-      for (int i = 0; i < 1000 && IsPlayerMoving(); ++i) Frame();
-    }
-    const double part = x % 10 + 0.5;
-    if (part > 1) {
-      const int dx = static_cast<int>(std::lround(part * 100 / std::sqrt(100 - part * part)));
-      Frame(test::kLeft, base + dx - GetCameraX(), 340);
-    }
-    ASSERT_EQ(GetPlayerX(), x);
   }
   // Records of one UpdateUI call.
   std::vector<Record> Drawn() {
@@ -101,8 +69,8 @@ TEST_F(HudTest, TheTrackMarkerBarAndDistanceFollowThePlayersWholePixelX) {
                         {40, 3, "After 588m"},  {1000, 88, "After 492m"}, {3001, 266, "After 291m"},
                         {5839, 517, "After 8m"}, {5840, 517, "After 8m"}};
   for (const Case& c : cases) {
-    Restart();
-    PlaceAt(c.x);
+    test::RestartWalk();
+    test::PlacePlayerAt(c.x);
     UpdateHudValues(1);
     EXPECT_EQ(GetHudProgress(), c.bar) << c.x;
     const auto drawn = Drawn();
@@ -130,7 +98,7 @@ TEST_F(HudTest, TheTrackMarkerBarAndDistanceFollowThePlayersWholePixelX) {
 }
 
 TEST_F(HudTest, TheBarNeverPassesTheTracksEnd) {
-  PlaceAt(5920);
+  test::PlacePlayerAt(5920);
   UpdateHudValues(1);
   // 524 or 525: the factor sits a hair below 525/5920.
   EXPECT_GE(GetHudProgress(), 524);
@@ -138,7 +106,7 @@ TEST_F(HudTest, TheBarNeverPassesTheTracksEnd) {
 }
 
 TEST_F(HudTest, AfterTheTurnaroundThePhaseLineChangesAndTheDistanceCountsBackHome) {
-  PlaceAt(5840);
+  test::PlacePlayerAt(5840);
   UpdateHudValues(1);
   EXPECT_EQ(GetHudDistance(), 8);  // computed before the judge turns the mission round
   EXPECT_EQ(GetHudPhase(), 0);
@@ -149,8 +117,8 @@ TEST_F(HudTest, AfterTheTurnaroundThePhaseLineChangesAndTheDistanceCountsBackHom
       {5840, "After 584m"}, {3001, "After 300m"}, {89, "After 8m"}, {80, "After 8m"},
       {79, "After 7m"}};
   for (auto [x, distance] : cases) {
-    Restart();
-    PlaceAt(x);
+    test::RestartWalk();
+    test::PlacePlayerAt(x);
     UpdateHudValues(2);
     const auto texts = Of(Drawn(), Call::FontText);
     ASSERT_EQ(texts.size(), 3u);

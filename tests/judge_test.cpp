@@ -11,6 +11,7 @@
 #include "mission/pulses.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
+#include "support/mission_steps.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ class Judge : public ::testing::Test {
     JudgeMission(frame);
   }
 
-  static PulseRecord Pulse(int x, int y, int radius) {
-    PulseRecord r;
-    r.active = 1;
-    r.x = x;
-    r.y = y;
-    r.radius = radius;
-    return r;
-  }
   // Nothing decided yet: the outcome still holds its reset values.
   static bool Undecided() { return GetMissionOutcome().rankIndex == -1; }
   static bool Caught() {
@@ -121,7 +114,7 @@ TEST_F(Judge, APulseCatchesEveryPointInsideOrOnItsCircle) {
     SCOPED_TRACE(testing::Message() << "radius " << c.radius << " at " << c.px << "," << c.py);
     ResetResults();
     ResetPulses();
-    PlacePulse(12, Pulse(1000, 240, c.radius));
+    PlacePulse(12, test::MakePulse(1000, 240, c.radius));
     JudgeMissionAt(500, c.px, c.py);
     EXPECT_EQ(Caught(), c.caught);
     if (!c.caught) {
@@ -131,7 +124,7 @@ TEST_F(Judge, APulseCatchesEveryPointInsideOrOnItsCircle) {
 }
 
 TEST_F(Judge, FreedSlotsCatchNobody) {
-  PulseRecord freed = Pulse(1000, 240, 50);
+  PulseRecord freed = test::MakePulse(1000, 240, 50);
   freed.active = 0;
   PlacePulse(12, freed);
   JudgeMissionAt(500, 1000, 240);
@@ -143,17 +136,17 @@ TEST_F(Judge, EverySlotIsScannedAndManyCapturesGiveOneOutcome) {
     SCOPED_TRACE(slot);
     ResetResults();
     ResetPulses();
-    PlacePulse(slot, Pulse(2000, 240, 10));
+    PlacePulse(slot, test::MakePulse(2000, 240, 10));
     JudgeMissionAt(700, 2000, 240);
     EXPECT_TRUE(Caught());
   }
 
   ResetResults();
   ResetPulses();
-  PlacePulse(0, Pulse(2000, 240, 10));
-  PlacePulse(1, Pulse(2005, 240, 0));  // misses
-  PlacePulse(50, Pulse(2010, 250, 20));
-  PlacePulse(99, Pulse(1990, 230, 100));
+  PlacePulse(0, test::MakePulse(2000, 240, 10));
+  PlacePulse(1, test::MakePulse(2005, 240, 0));  // misses
+  PlacePulse(50, test::MakePulse(2010, 250, 20));
+  PlacePulse(99, test::MakePulse(1990, 230, 100));
   JudgeMissionAt(700, 2000, 240);
   const MissionOutcome& o = GetMissionOutcome();
   EXPECT_EQ(o.cleared, 0);
@@ -165,7 +158,7 @@ TEST_F(Judge, EverySlotIsScannedAndManyCapturesGiveOneOutcome) {
 
 // A full-grown Easy pulse at its leftmost centre, x 180, reaches exactly x 80 on its row.
 TEST_F(Judge, ACaptureInTheFrameOfTheReturnHomeFailsTheMission) {
-  PlacePulse(99, Pulse(180, 240, 100));
+  PlacePulse(99, test::MakePulse(180, 240, 100));
   JudgeMissionAt(900, 5840, 300);
   JudgeMissionAt(1799, 80, 240);
   const MissionOutcome& o = GetMissionOutcome();
@@ -210,10 +203,10 @@ TEST_F(Judge, AGrowingPulseCatchesOnlyOnceItsRadiusReachesZero) {
 
 TEST_F(Judge, JudgesThePlayersOwnPosition) {
   // The player stands at its start, (40, 240).
-  PlacePulse(3, Pulse(41, 240, 0));
+  PlacePulse(3, test::MakePulse(41, 240, 0));
   JudgeMission(5);
   EXPECT_TRUE(Undecided());
-  PlacePulse(4, Pulse(40, 240, 0));
+  PlacePulse(4, test::MakePulse(40, 240, 0));
   JudgeMission(5);
   EXPECT_TRUE(Caught());
   EXPECT_TRUE(IsMissionOver());

@@ -9,6 +9,7 @@
 #include "mission/flow.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
+#include "support/mission_steps.h"
 
 namespace {
 
@@ -21,19 +22,12 @@ class PlayerTest : public test::GameTest {
     GameTest::SetUp();
     Start();
   }
-  void Frame(int buttons = 0, int x = 0, int y = 0) {
-    headless::SetMouse(buttons, x, y);
-    UpdateMouse();
-    UpdateCursor();
-    UpdatePlayer();
-    UpdateCamera();
-  }
   // Frames after a press at screen (x, y); returns how many of them took a step.
   int ClickAndWalk(int x, int y, int frames) {
-    Frame(test::kLeft, x, y);
+    test::WalkFrame(test::kLeft, x, y);
     int steps = IsPlayerMoving() ? 1 : 0;
     for (int i = 1; i < frames; ++i) {
-      Frame();
+      test::WalkFrame();
       steps += IsPlayerMoving() ? 1 : 0;
     }
     return steps;
@@ -55,9 +49,9 @@ TEST_F(PlayerTest, ADiagonalClickTakesEightStepsOfSevenPixelsAndStopsInsideTheWi
 
 TEST_F(PlayerTest, AStepThatNeverLandsStrictlyInsideTheWindowWalksOnToTheFieldEdge) {
   // (45, 240) from (40, 240): 40 is on the window's edge, not inside; 50, 60, ... never are.
-  Frame(test::kLeft, 45, 240);
+  test::WalkFrame(test::kLeft, 45, 240);
   EXPECT_EQ(GetPlayerPosX(), 50.0);
-  for (int i = 0; i < 700; ++i) Frame();
+  for (int i = 0; i < 700; ++i) test::WalkFrame();
   EXPECT_EQ(GetPlayerPosX(), 5920.0);
   EXPECT_EQ(GetPlayerPosY(), 240.0);
   EXPECT_TRUE(IsPlayerMoving());  // still walking, crosshair and all
@@ -78,7 +72,7 @@ TEST_F(PlayerTest, EachUpdateClampsThePositionToTheField) {
   for (const Case& c : cases) {
     ResetPlayer();
     ResetCamera();
-    Frame();
+    test::WalkFrame();
     ClickAndWalk(c.x, c.y, 40);
     EXPECT_NEAR(GetPlayerPosX(), c.wantX, 1e-9) << c.x << "," << c.y;
     EXPECT_NEAR(GetPlayerPosY(), c.wantY, 1e-9) << c.x << "," << c.y;
@@ -90,12 +84,12 @@ TEST_F(PlayerTest, EachUpdateClampsThePositionToTheField) {
   // A step that would carry y from 476.57 to 486.57 ends on the bound in that same update.
   ResetPlayer();
   ResetCamera();
-  Frame();
+  test::WalkFrame();
   ClickAndWalk(100, 300, 20);  // stands at (96.57, 296.57)
   ClickAndWalk(96, 600, 18);  // straight down: the whole-pixel difference in x is 0
   const double before = 40 + 80 / std::sqrt(2.0) + 200 + 180;
   ASSERT_NEAR(GetPlayerPosY(), before, 1e-9);
-  Frame();
+  test::WalkFrame();
   EXPECT_EQ(GetPlayerPosY(), 480.0);
 }
 
@@ -105,15 +99,15 @@ TEST_F(PlayerTest, AClickInsideTheWindowCountsAsAMoveButDoesNotWalk) {
   } clicks[] = {{40, 240}, {44, 244}, {36, 236}, {43, 237}};
   int count = 0;
   for (auto c : clicks) {
-    Frame(test::kLeft, c.x, c.y);
-    Frame();
+    test::WalkFrame(test::kLeft, c.x, c.y);
+    test::WalkFrame();
     EXPECT_EQ(GetMoveCount(), ++count);
     EXPECT_EQ(GetPlayerPosX(), 40.0) << c.x << "," << c.y;
     EXPECT_EQ(GetPlayerPosY(), 240.0) << c.x << "," << c.y;
     EXPECT_FALSE(IsPlayerMoving());
   }
   // Just on the window's edge is outside it.
-  Frame(test::kLeft, 45, 245);
+  test::WalkFrame(test::kLeft, 45, 245);
   EXPECT_TRUE(IsPlayerMoving());
   EXPECT_EQ(GetMoveCount(), count + 1);
 }
@@ -121,17 +115,17 @@ TEST_F(PlayerTest, AClickInsideTheWindowCountsAsAMoveButDoesNotWalk) {
 TEST_F(PlayerTest, ANewClickReaimsTheStepFromWhereTheCharacterStands) {
   ClickAndWalk(45, 240, 10);  // at 140, walking right
   ASSERT_EQ(GetPlayerPosX(), 140.0);
-  Frame(test::kLeft, 140, 340);  // straight down
+  test::WalkFrame(test::kLeft, 140, 340);  // straight down
   EXPECT_NEAR(GetPlayerPosX(), 140.0, 1e-9);
   EXPECT_NEAR(GetPlayerPosY(), 250.0, 1e-9);
   EXPECT_EQ(GetMoveCount(), 2);
   // The step is aimed from whole-pixel differences: (9.43, 3.43) counts as (9, 3).
   ResetPlayer();
   ResetCamera();
-  Frame();
+  test::WalkFrame();
   ClickAndWalk(100, 300, 20);  // stands at (96.57, 296.57)
   const double x = GetPlayerPosX(), y = GetPlayerPosY();
-  Frame(test::kLeft, 106, 300);
+  test::WalkFrame(test::kLeft, 106, 300);
   EXPECT_NEAR(GetPlayerPosX(), x + 90 / std::sqrt(90.0), 1e-9);
   EXPECT_NEAR(GetPlayerPosY(), y + 30 / std::sqrt(90.0), 1e-9);
 }
@@ -140,7 +134,7 @@ TEST_F(PlayerTest, AClickIsReadAgainstTheCameraThePlayerSawNotTheOneAfterTheStep
   ClickAndWalk(45, 240, 60);  // x 640, camera 320
   const int seen = GetCameraX();
   ASSERT_EQ(seen, 320);
-  Frame(test::kLeft, 500, 100);
+  test::WalkFrame(test::kLeft, 500, 100);
   EXPECT_EQ(GetTargetX(), seen + 500);
   EXPECT_EQ(GetTargetY(), 100);
   EXPECT_NE(GetCameraX(), seen);  // the camera moved with this very step

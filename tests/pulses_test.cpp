@@ -12,8 +12,10 @@
 #include "mission/flow.h"
 #include "mission/player.h"
 #include "platform/headless/headless.h"
+#include "support/mission_steps.h"
 #include "platform/platform.h"
 #include "support/game_test.h"
+#include "support/mission_steps.h"
 
 namespace {
 
@@ -51,14 +53,6 @@ class PulseField : public ::testing::Test {
     platform::PumpEvents();  // starts a fresh set of records
     DrawPulses();
     return headless::PassRecords();
-  }
-  static PulseRecord Pulse(int x, int y, int radius) {
-    PulseRecord r;
-    r.active = 1;
-    r.x = x;
-    r.y = y;
-    r.radius = radius;
-    return r;
   }
 };
 
@@ -257,7 +251,7 @@ TEST_F(PulseField, NoSpawnOutsideMultiplesOfTheInterval) {
 }
 
 TEST_F(PulseField, AFullTableSpendsBothRandomValuesAllTheSame) {
-  for (int i = 0; i < kPulseSlots; ++i) PlacePulse(i, Pulse(1000 + i, 100, -1000));
+  for (int i = 0; i < kPulseSlots; ++i) PlacePulse(i, test::MakePulse(1000 + i, 100, -1000));
   SeedRandom(3);  // pairs (32467, 32686), then (14075, 20)
   UpdatePulses(30);
   for (int i = 0; i < kPulseSlots; ++i) {
@@ -268,7 +262,7 @@ TEST_F(PulseField, AFullTableSpendsBothRandomValuesAllTheSame) {
   }
 
   // Slot 40 reaches past full size in this update: freed by growth, it is free for the spawn.
-  PlacePulse(40, Pulse(2000, 100, 96));
+  PlacePulse(40, test::MakePulse(2000, 100, 96));
   UpdatePulses(60);
   const PulseRecord p = Slot(40);
   EXPECT_EQ(p.active, 1);
@@ -279,14 +273,14 @@ TEST_F(PulseField, AFullTableSpendsBothRandomValuesAllTheSame) {
 
 TEST_F(PulseField, DrawsRingsDiscsAndOutlinesInSlotOrder) {
   // Easy: rings of radius 100 while the radius is below 99.
-  PlacePulse(10, Pulse(300, 100, -5));
-  PlacePulse(20, Pulse(400, 200, 0));
-  PlacePulse(30, Pulse(500, 300, 98));
-  PlacePulse(40, Pulse(600, 400, 99));
-  PulseRecord freed = Pulse(700, 50, 50);
+  PlacePulse(10, test::MakePulse(300, 100, -5));
+  PlacePulse(20, test::MakePulse(400, 200, 0));
+  PlacePulse(30, test::MakePulse(500, 300, 98));
+  PlacePulse(40, test::MakePulse(600, 400, 99));
+  PulseRecord freed = test::MakePulse(700, 50, 50);
   freed.active = 0;
   PlacePulse(50, freed);
-  PlacePulse(60, Pulse(250, 450, 100));
+  PlacePulse(60, test::MakePulse(250, 450, 100));
 
   struct Want {
     Call call;
@@ -323,8 +317,8 @@ TEST_F(PulseField, DrawsRingsDiscsAndOutlinesInSlotOrder) {
 
 TEST_F(PulseField, TheRingTakesTheSizeOfTheCurrentDifficulty) {
   SetDifficulty(kCantClear);
-  PlacePulse(0, Pulse(600, 240, 298));
-  PlacePulse(1, Pulse(700, 240, 299));
+  PlacePulse(0, test::MakePulse(600, 240, 298));
+  PlacePulse(1, test::MakePulse(700, 240, 299));
   const std::vector<headless::Record> got = Draw();
   ASSERT_FALSE(got.empty());
   EXPECT_EQ(got[0].call, Call::Circle);
@@ -350,7 +344,7 @@ TEST_F(PulseField, ResetEmptiesEveryRecord) {
 }
 
 TEST_F(PulseField, ReadsOutsideTheTableEndTheProgram) {
-  PlacePulse(99, Pulse(1234, 56, 7));
+  PlacePulse(99, test::MakePulse(1234, 56, 7));
   PulseRecord out;
   PulseRecord& same = GetPulses(out, 99);
   EXPECT_EQ(&same, &out);
