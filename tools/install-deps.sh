@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
-test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox
+test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind)
 
 wanted=("${build_packages[@]}")
