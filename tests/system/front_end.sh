@@ -22,7 +22,7 @@ case $BIN in /*) ;; *) BIN=$PWD/$BIN ;; esac
 
 e2e_init
 [ -x "$BIN" ] || e2e_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
-e2e_start_xvfb
+xvfb_start
 e2e_start_game "$PWD" env SDL_AUDIODRIVER=dummy "$BIN"
 e2e_find_window
 
