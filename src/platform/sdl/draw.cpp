@@ -100,6 +100,31 @@ void RasteriseCircle(int64_t cy, int64_t radius) {
   }
 }
 
+// The disc as a few tall rectangles rather than one span per row. Row extents widen toward the
+// centre row and narrow after it, so, working inward from the outermost rows, each wider extent adds
+// one band on either side that runs down every row up to the opposite edge. Each pixel is still
+// covered once (a translucent disc blends every pixel once), but a rasteriser that shades blocks of
+// several rows at a time (OpenGL's llvmpipe) no longer wastes most of each block on one-row spans.
+void AddDiscBands(std::vector<SDL_Rect>& rects, int64_t cx) {
+  int top = 0;
+  int bottom = kScreenHeight - 1;
+  while (top <= bottom && !rows[top].used) ++top;
+  while (bottom >= top && !rows[bottom].used) --bottom;
+  int64_t covered = -1;  // the half-width already drawn on every row from top to bottom
+  while (top <= bottom) {
+    const int64_t half = std::min(rows[top].outer, rows[bottom].outer);
+    if (covered < 0) {
+      AddSpan(rects, cx - half, top, cx + half + 1, bottom + 1);
+    } else {
+      AddSpan(rects, cx - half, top, cx - covered, bottom + 1);
+      AddSpan(rects, cx + covered + 1, top, cx + half + 1, bottom + 1);
+    }
+    covered = half;
+    while (top <= bottom && rows[top].outer <= half) ++top;
+    while (bottom >= top && rows[bottom].outer <= half) --bottom;
+  }
+}
+
 }  // namespace
 
 namespace platform::sdl {
@@ -183,10 +208,15 @@ void DrawCircle(int cx, int cy, int radius, uint32_t color, bool filled) {
   RasteriseCircle(cy, r);
   static std::vector<SDL_Rect> rects;
   rects.clear();
+  if (filled) {
+    AddDiscBands(rects, cx);
+    FillRects(rects);
+    return;
+  }
   for (int y = 0; y < kScreenHeight; ++y) {
     const RowExtent& row = rows[y];
     if (!row.used) continue;
-    if (filled || row.inner == 0) {
+    if (row.inner == 0) {
       AddSpan(rects, cx - row.outer, y, cx + row.outer + 1, y + 1);
     } else {
       AddSpan(rects, cx - row.outer, y, cx - row.inner + 1, y + 1);
