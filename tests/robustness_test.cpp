@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -134,6 +135,9 @@ struct MissingCase {
   std::vector<std::string> missing;
   bool sameDrawings;  // only sounds are missing: every pass must draw the same
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
 class MissingFilesTest : public ::testing::TestWithParam<MissingCase> {};
 
