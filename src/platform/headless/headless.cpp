@@ -1,6 +1,7 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "platform/platform.h"
@@ -60,8 +61,9 @@ void HashBytes(uint64_t& h, const void* data, size_t size) {
 void HashInt(uint64_t& h, int64_t v) { HashBytes(h, &v, sizeof v); }
 
 // Every draw and sound call goes into the pass's hash, whether or not records are kept, so a
-// replay can be compared pass by pass without storing anything.
-void Note(headless::Record r) {
+// replay can be compared pass by pass without storing anything. The text is kept apart from the
+// record until it is stored, so a run with recording off allocates nothing.
+void Note(headless::Record r, const char* text = nullptr, size_t textSize = 0) {
   HashInt(passHash, static_cast<int>(r.call));
   HashInt(passHash, r.x);
   HashInt(passHash, r.y);
@@ -72,8 +74,10 @@ void Note(headless::Record r) {
   HashInt(passHash, r.handle);
   HashInt(passHash, r.color);
   HashInt(passHash, r.flag);
-  HashBytes(passHash, r.text.data(), r.text.size());
-  if (recording) passRecords.push_back(std::move(r));
+  if (text != nullptr) HashBytes(passHash, text, textSize);
+  if (!recording) return;
+  if (text != nullptr) r.text.assign(text, textSize);
+  passRecords.push_back(std::move(r));
 }
 
 headless::Record Make(headless::Call call) {
@@ -191,8 +195,7 @@ namespace platform {
 bool StartWindow(bool fullScreen, const char* title) {
   headless::Record r = Make(headless::Call::StartWindow);
   r.flag = fullScreen;
-  r.text = title;
-  Note(std::move(r));
+  Note(std::move(r), title, std::strlen(title));
   if (!windowStartFailure.empty()) {
     lastError = windowStartFailure;
     return false;
@@ -275,9 +278,8 @@ void DrawPlainText(int x, int y, const char* text, uint32_t color) {
   headless::Record r = Make(headless::Call::PlainText);
   r.x = x;
   r.y = y;
-  r.text = text;
   r.color = color;
-  Note(std::move(r));
+  Note(std::move(r), text, std::strlen(text));
 }
 
 int RegisterFontFile(const char* path) {
@@ -296,18 +298,16 @@ void DrawFontText(int x, int y, const char* text, uint32_t color, int font) {
   headless::Record r = Make(headless::Call::FontText);
   r.x = x;
   r.y = y;
-  r.text = text;
   r.color = color;
   r.handle = font;
-  Note(std::move(r));
+  Note(std::move(r), text, std::strlen(text));
 }
 
 int FontTextWidth(const char* text, int byteLength, int font) {
   headless::Record r = Make(headless::Call::TextWidth);
-  r.text.assign(text, static_cast<size_t>(std::max(byteLength, 0)));
   r.value = byteLength;
   r.handle = font;
-  Note(std::move(r));
+  Note(std::move(r), text, static_cast<size_t>(std::max(byteLength, 0)));
   const int size = headless::FontSize(font);
   if (size < 0) return -1;
   return CodePoints(text, byteLength) * (size / 2);
