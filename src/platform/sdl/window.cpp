@@ -36,11 +36,33 @@ bool InvisibleDriverNotAskedFor() {
   return asked == nullptr || SDL_strcasestr(asked, driver) == nullptr;
 }
 
+// True when the renderer draws through OpenGL rasterised on the CPU (Mesa's llvmpipe and kin, as
+// on a machine without a GPU driver or under Xvfb): every translucent pixel then costs far more
+// than SDL's own software renderer drawing straight into the window.
+bool IsSoftwareOpenGl(SDL_Renderer* r) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(r, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (getString == nullptr) return false;
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(getString(kGlRenderer));
+  if (name == nullptr) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (SDL_strcasestr(name, software) != nullptr) return true;
+  }
+  return false;
+}
+
 SDL_Renderer* CreateRenderer(SDL_Window* w) {
   // Accelerated with the present waiting for the retrace where the machine has it; SDL's software
-  // renderer otherwise (it is also what a display-less test run gets).
+  // renderer otherwise (it is also what a display-less test run gets). A renderer named in
+  // SDL_RENDER_DRIVER is taken as it is.
   if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
-    return r;
+    if (SDL_getenv("SDL_RENDER_DRIVER") != nullptr || !IsSoftwareOpenGl(r)) return r;
+    SDL_DestroyRenderer(r);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Renderer* software = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE)) return software;
   }
   if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC)) return r;
   return SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
