@@ -14,7 +14,8 @@
 #     damaged (Easy for pictures), and closing the window ends it with status 0.
 # No case may end by a signal, hang, or print a sanitizer report.
 #
-# PULSEWAKE_BIN=path/to/pulsewake (an address-sanitizer build works too). PULSEWAKE_FAULT_JOBS
+# PULSEWAKE_BIN=path/to/pulsewake (an address-sanitizer build works too: give it RB_SLOW=2 on a
+# busy machine, a whole-number factor for every wait). PULSEWAKE_FAULT_JOBS
 # (default 2) cases run side by side, each worker on its own X server. PULSEWAKE_FAULT_CASES=REGEX
 # runs only the cases whose name matches. PULSEWAKE_FAULT_SEED changes the random bytes.
 set -u
@@ -45,6 +46,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A sanitizer build checks for leaks at exit. D-Bus, which SDL opens, leaves one buffer behind on
+# purpose (its shared connection lives until the process ends), and the undefined-behaviour
+# checker's runtime keeps two small blocks of its own: neither is ours.
+printf 'leak:libdbus-1.so\nleak:libubsan.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$work/lsan.supp:print_suppressions=0}
 
 FONT_LOAD="フォントの読込に失敗しました。"
 TITLE_MSG=$'[title]\nBGMの再生に失敗しました。'
@@ -169,7 +176,7 @@ run_case() {
             kill -0 "$pid" 2>/dev/null && rb_close "$RB_WINDOW" && observed="$observed>closed"
             ;;
     esac
-    RB_HANG_LOG=$dir/hang.txt rb_wait_exit "$pid" 15
+    RB_HANG_LOG=$dir/hang.txt rb_wait_exit "$pid" $((15 * RB_SLOW))
     rm -f "$wdir/game.pid"
     observed="$observed, status $RB_STATUS"
 
