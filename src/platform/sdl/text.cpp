@@ -39,9 +39,12 @@ TTF_Font* FindFont(int font) {
   return fonts[font];
 }
 
-std::string CacheKey(int font, const char* text) {
-  std::string key = std::to_string(font);
-  key += '\n';
+// The key of the latest lookup, reused so that a hit allocates nothing once it has grown.
+const std::string& CacheKey(int font, const char* text) {
+  static std::string key;
+  char prefix[16];
+  const int n = SDL_snprintf(prefix, sizeof prefix, "%d\n", font);
+  key.assign(prefix, static_cast<size_t>(n));
   key += text;
   return key;
 }
@@ -54,7 +57,7 @@ void DropOldest() {
 }
 
 const CachedText* Rendered(int font, const char* text) {
-  std::string key = CacheKey(font, text);
+  const std::string& key = CacheKey(font, text);
   auto found = cacheIndex.find(key);
   if (found != cacheIndex.end()) {
     cacheOrder.splice(cacheOrder.begin(), cacheOrder, found->second);
@@ -72,7 +75,7 @@ const CachedText* Rendered(int font, const char* text) {
   SDL_FreeSurface(surface);
   if (texture == nullptr) return nullptr;
   if (static_cast<int>(cacheOrder.size()) >= platform::sdl::kTextCacheCapacity) DropOldest();
-  cacheOrder.push_front({std::move(key), texture, w, h});
+  cacheOrder.push_front({key, texture, w, h});
   cacheIndex[cacheOrder.front().key] = cacheOrder.begin();
   return &cacheOrder.front();
 }
