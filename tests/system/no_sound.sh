@@ -13,20 +13,7 @@ source tests/system/lib/robust.sh
 
 rb_need Xvfb xdotool import xwininfo
 rb_need_xlib
-[ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
-BIN=${PULSEWAKE_BIN:-build-robust/pulsewake}
-[ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
-
-work=$(mktemp -d /tmp/pulsewake-nosound.XXXXXX)
-cleanup() {
-    [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null
-    rb_stop_pid "$work/xvfb.pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
-export DISPLAY=$display
+rb_begin nosound
 
 if [ -e /dev/snd ] && [ -z "${PULSEWAKE_FORCE_NO_SOUND:-}" ]; then
     # With a card the default and ALSA cases would open it; only the unknown name is still a test.

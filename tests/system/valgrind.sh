@@ -17,21 +17,8 @@ source tests/system/lib/robust.sh
 [ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || rb_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"
 rb_need valgrind Xvfb xdotool import xwininfo
 rb_need_xlib
-[ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
-BIN=${PULSEWAKE_BIN:-build-robust/pulsewake}
-[ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+rb_begin valgrind
 LOG=${PULSEWAKE_VALGRIND_LOG:-/tmp/pulsewake-valgrind.log}
-
-work=$(mktemp -d /tmp/pulsewake-valgrind.XXXXXX)
-cleanup() {
-    [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null
-    rb_stop_pid "$work/xvfb.pid"
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
-export DISPLAY=$display
 export RB_SLOW=8  # a pass takes several times as long under memcheck
 
 SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \

@@ -258,3 +258,22 @@ rb_play_to_mission() {
 rb_sanitizer_report() {
     grep -qE 'ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|SUMMARY: (Address|Undefined)|stack smashing|double free|malloc\(\): |free\(\): ' "$1"
 }
+
+# rb_begin NAME: the checks and set-up every single-game script shares: data and binary present
+# (BIN), a work folder (work) removed on exit together with the game and Xvfb we started, and our
+# own Xvfb as DISPLAY. The game's pid goes in $work/game.pid so the cleanup can end it.
+rb_begin() {
+    [ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
+    BIN=${PULSEWAKE_BIN:-build/pulsewake}
+    [ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+    work=$(mktemp -d "/tmp/pulsewake-$1.XXXXXX")
+    trap rb_end EXIT
+    local display
+    display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
+    export DISPLAY=$display
+}
+rb_end() {
+    [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null
+    rb_stop_pid "$work/xvfb.pid"
+    rm -rf "$work"
+}
