@@ -4,37 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#ifndef _WIN32
-#include <time.h>
-
-#include <cerrno>
-#endif
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
-
-// The millisecond clock counts whole milliseconds of one high-resolution counter, so a sleep can
-// end exactly when the count reaches its target instead of up to a millisecond later.
-Uint64 clockBase = 0;
-
-Uint64 Ticks() {
-  const Uint64 now = SDL_GetPerformanceCounter();
-  if (clockBase == 0) clockBase = now;
-  return now - clockBase;
-}
-
-// Split so that neither product overflows however long the game runs.
-Uint64 TicksToMs(Uint64 ticks) {
-  const Uint64 f = SDL_GetPerformanceFrequency();
-  return ticks / f * 1000 + ticks % f * 1000 / f;
-}
-
-Uint64 MsToTicks(Uint64 ms) {
-  const Uint64 f = SDL_GetPerformanceFrequency();
-  return ms / 1000 * f + (ms % 1000 * f + 999) / 1000;
-}
 
 // Only some video drivers can tell where the pointer is outside the window; on the others SDL's
 // "global" position is just the window-relative one, and taking the window's position out of it
@@ -100,26 +74,11 @@ void GetCursorPosition(int* x, int* y) {
   *y = static_cast<int>(std::floor(ly));
 }
 
-int GetMilliseconds() { return static_cast<int>(TicksToMs(Ticks()) & 0x7FFFFFFFu); }
+int GetMilliseconds() { return static_cast<int>(SDL_GetTicks() & 0x7FFFFFFFu); }
 
 void SleepMilliseconds(int ms) {
-  if (ms <= 0) return;
-#ifdef _WIN32
-  SDL_Delay(static_cast<Uint32>(ms));
-#else
-  // Until the clock reads `ms` more than it reads now: the caller's wait was worked out from a
-  // whole-millisecond reading, and sleeping `ms` from this instant would add the part of the
-  // millisecond already gone. Sleeps in the system, never spins.
-  const Uint64 now = Ticks();
-  const Uint64 target = MsToTicks(TicksToMs(now) + static_cast<Uint64>(ms));  // first tick of it
-  const Uint64 wait = target > now ? target - now : 0;
-  const Uint64 f = SDL_GetPerformanceFrequency();
-  const Uint64 nanoseconds = wait / f * 1000000000ull + (wait % f * 1000000000ull + f - 1) / f;
-  timespec span{static_cast<time_t>(nanoseconds / 1000000000ull),
-                static_cast<long>(nanoseconds % 1000000000ull)};
-  while (nanosleep(&span, &span) != 0 && errno == EINTR) {
-  }
-#endif
+  // SDL_Delay sleeps in the system (nanosleep on Linux): accurate to about a millisecond, no spin.
+  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
 bool ShowMessageBox(const char* title, const char* text) {
