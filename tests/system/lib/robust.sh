@@ -21,12 +21,13 @@ rb_need_xlib() {
     "$RB_PY" -c 'import Xlib' 2>/dev/null || rb_skip "python3-xlib is not installed"
 }
 
-# rb_start_xvfb DIR: starts an X server of its own (Xvfb picks a free number; its output goes
+# rb_start_xvfb DIR: starts an X server of its own (Xvfb picks a free number; -noreset, because a
+# server that resets as one game closes refuses the next game that connects meanwhile; its output goes
 # elsewhere, or a caller's $(...) would wait for it), prints its display
 # (":N") on stdout and leaves its pid in DIR/xvfb.pid.
 rb_start_xvfb() {
     local dir=$1
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>"$dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>"$dir/xvfb.log" &
     echo $! >"$dir/xvfb.pid"
     local i
     for i in $(seq 100); do
