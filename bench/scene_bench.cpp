@@ -73,14 +73,7 @@ long XServerTicks() {
 // The main loop's pass without its last step, the pacing sleep.
 void ScenePass() {
   platform::PumpEvents();
-  StartFramePacing();
-  platform::SetDrawTargetBackBuffer();
-  platform::ClearDrawTarget();
-  UpdateMouse();
-  UpdateCursor();
-  DispatchScene();
-  platform::Present();
-  CountFrame();
+  RunFrame();
 }
 
 void FloorPass() {

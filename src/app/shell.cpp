@@ -35,8 +35,7 @@ void StartGame(bool fullScreen) {
   ResetAllScenes();
 }
 
-bool RunPass() {
-  if (!platform::PumpEvents()) return false;
+void RunFrame() {
   StartFramePacing();
   platform::SetDrawTargetBackBuffer();
   platform::ClearDrawTarget();
@@ -45,6 +44,11 @@ bool RunPass() {
   DispatchScene();
   platform::Present();
   CountFrame();
+}
+
+bool RunPass() {
+  if (!platform::PumpEvents()) return false;
+  RunFrame();
   FinishFramePacing();
   return true;
 }

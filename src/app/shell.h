@@ -10,6 +10,8 @@ void StartGame(bool fullScreen);
 
 // One pass of the main loop, one frame. False once the window has been closed.
 bool RunPass();
+// The pass between the event pump and the pacing sleep: what a frame costs, for measuring it.
+void RunFrame();
 
 void ShutDownGame();
 
