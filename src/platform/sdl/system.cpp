@@ -1,4 +1,5 @@
-// Mouse, clock, sleep, the message box and the end of the process.
+// Mouse, the message box and the end of the process. The clock and the sleep are each target's
+// own, in platform/<target>/.
 #include <SDL.h>
 
 #include <cmath>
@@ -72,13 +73,6 @@ void GetCursorPosition(int* x, int* y) {
   SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
   *x = static_cast<int>(std::floor(lx));
   *y = static_cast<int>(std::floor(ly));
-}
-
-int GetMilliseconds() { return static_cast<int>(SDL_GetTicks() & 0x7FFFFFFFu); }
-
-void SleepMilliseconds(int ms) {
-  // SDL_Delay sleeps in the system (nanosleep on Linux): accurate to about a millisecond, no spin.
-  if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
 bool ShowMessageBox(const char* title, const char* text) {
