@@ -1,6 +1,7 @@
 // Whole missions, played headless from the first pass: a small pilot that dodges pulses clears
 // Easy, a careless one is caught, and a recorded clear replays to the very same picture.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,10 +9,12 @@
 
 #include "mission/camera.h"
 #include "mission/flow.h"
+#include "mission/hud.h"
 #include "mission/judge.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
 #include "results/score.h"
+#include "results/screen.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
 #include "driver/replay.h"
@@ -250,6 +253,47 @@ TEST_F(MissionRunTest, ThePilotClearsEasyThereAndBackAndTheResultFollowsTheRules
     EXPECT_TRUE(test::Drew(std::to_string(score)));
     EXPECT_TRUE(test::Drew(GetRankLabel(RankFor(score))));
   }
+}
+
+// Play frames stop counting at their maximum (over two years of play) instead of wrapping, and the
+// frame counter wraps meanwhile: a clear then keeps the longest time and scores nothing, never a
+// negative time or a score above 1000, and its result is revealed as usual.
+TEST_F(MissionRunTest, AClearAfterTheLongestCountablePlayScoresNothingAndIsRevealedAsUsual) {
+  StartAndChoose(1000, 0);
+  Countdown();
+  SetFrameCountForTest(INT_MAX - 400);
+  SetElapsedFramesForTest(INT_MAX - 300);
+  Pilot pilot;
+  int frames = 0;
+  for (; frames < 3000 && !IsMissionOver(); ++frames) {
+    const Mouse m = pilot.Next();
+    Step(m.buttons, m.x, m.y);
+    ASSERT_GE(GetHudTime(), 0.0f) << frames;
+  }
+  ASSERT_TRUE(IsMissionOver()) << "still playing after " << frames << " frames";
+  ASSERT_GT(frames, 300);  // the count reached its maximum on the way
+  EXPECT_EQ(GetElapsedFrames(), INT_MAX);
+  EXPECT_LT(GetFrameCount(), 0);  // wrapped
+  const MissionOutcome& outcome = GetMissionOutcome();
+  ASSERT_EQ(outcome.cleared, 1);
+  EXPECT_EQ(outcome.clearSeconds, INT_MAX / 30);
+  EXPECT_EQ(outcome.moves, pilot.Clicks());
+  EXPECT_EQ(outcome.score, 0);
+  EXPECT_EQ(outcome.rankIndex, 0);
+
+  for (int k = 1; k <= 31; ++k) Step(0, 320, 240);
+  ASSERT_EQ(GetScene(), SceneId::Result);
+  EXPECT_EQ(GetElapsedFrames(), INT_MAX);
+  for (int i = 1; i <= 121; ++i) Step(0, 320, 240);
+  EXPECT_EQ(GetRevealStep(), 3);
+  Step(0, 320, 240);  // the result's 122nd frame shows the rank
+  EXPECT_EQ(GetRevealStep(), 4);
+  EXPECT_EQ(test::DrawnTexts().back(), "Left Click To Title.");
+  EXPECT_TRUE(test::Drew("Cleared"));
+  EXPECT_TRUE(test::Drew(std::to_string(INT_MAX / 30) + "sec"));
+  EXPECT_TRUE(test::Drew(std::to_string(pilot.Clicks())));
+  EXPECT_TRUE(test::Drew("0"));
+  EXPECT_TRUE(test::Drew("F"));
 }
 
 TEST_F(MissionRunTest, WalkingIntoAPulseIsCaughtAndFadesOutToAFailedResult) {

@@ -1,6 +1,8 @@
 // The result screen: one line a second, a click to show all, a click to leave.
 #include "results/screen.h"
 
+#include <climits>
+
 #include "assets/assets.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
@@ -69,6 +71,28 @@ TEST_F(ResultTest, LinesAppearOneASecondFromTheSecondFrame) {
   EXPECT_EQ(GetScene(), SceneId::Result);
 }
 
+// The frame counter wraps after 2^31 passes (over two years) and goes on: the reveal keeps its pace
+// wherever the counter stands in the scene's first pass, at the wrap and at -2 and -1 included.
+TEST_F(ResultTest, TheRevealKeepsItsPaceWhereverTheFrameCounterStands) {
+  for (int first : {INT_MAX - 60, INT_MAX - 1, INT_MAX, INT_MIN, -2, -1, 0}) {
+    SCOPED_TRACE(first);
+    headless::Reset(kClockStart);
+    Enter(true, 61 * 30 + 12, 42);
+    SetFrameCountForTest(first);
+    std::vector<int> steps(1, -1);  // scene frame -> revealStep after it
+    for (int frame = 1; frame <= 125; ++frame) {
+      Pass();
+      steps.push_back(GetRevealStep());
+    }
+    EXPECT_TRUE(IsRevealStarted());
+    const std::pair<int, int> table[] = {{1, -1}, {2, 0},  {31, 0},  {32, 1},  {61, 1},
+                                         {62, 2}, {91, 2}, {92, 3}, {121, 3}, {122, 4}, {125, 4}};
+    for (auto [frame, step] : table) EXPECT_EQ(steps[frame], step) << "frame " << frame;
+    EXPECT_TRUE(test::Drew("A"));
+    EXPECT_TRUE(test::Drew("Left Click To Title."));
+  }
+}
+
 TEST_F(ResultTest, AFailedMissionShowsNoneAndRankF) {
   Enter(false, 0, 0);
   Pass(test::kLeft);  // a click in the first frame shows everything at once
@@ -98,7 +122,7 @@ TEST_F(ResultTest, AClickDuringTheRevealShowsAllAndTheNextClickLeavesForAResetTi
   EXPECT_EQ(GetMissionOutcome().rankIndex, -1);
   EXPECT_EQ(GetMissionOutcome().cleared, 0);
   EXPECT_EQ(GetRevealStep(), -1);
-  EXPECT_EQ(GetRevealStart(), -1);
+  EXPECT_FALSE(IsRevealStarted());
   EXPECT_EQ(GetFrameCount(), frameCount + 2);  // never reset
 }
 

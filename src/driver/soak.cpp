@@ -1,5 +1,6 @@
 #include "driver/soak.h"
 
+#include <cstdint>
 #include <random>
 #include <sstream>
 
@@ -105,7 +106,8 @@ SoakReport RunSoak(uint32_t seed, long passes) {
       RunPass();
       const SceneId now = GetScene();
       std::ostringstream problem;
-      if (GetFrameCount() != frameBefore + 1) {
+      // Modulo 2^32, as the counter wraps.
+      if (static_cast<uint32_t>(GetFrameCount()) != static_cast<uint32_t>(frameBefore) + 1u) {
         problem << "frame count went from " << frameBefore << " to " << GetFrameCount();
       } else if (!AllowedSwitch(scene, now)) {
         problem << "scene switched from " << static_cast<int>(scene) << " to " << static_cast<int>(now);

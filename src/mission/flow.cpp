@@ -1,5 +1,6 @@
 #include "mission/flow.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -116,8 +117,9 @@ void RunMission() {
     DrawFade();
   } else {
     // Counted after the play step, so the frame that ends the countdown hands 1 to the first
-    // play frame, and the frame that ends the mission keeps the value the judge saw.
-    elapsedFrames += 1;
+    // play frame, and the frame that ends the mission keeps the value the judge saw. It stops at
+    // its maximum (over two years of play) rather than wrap: a clear never gets negative seconds.
+    if (elapsedFrames < INT_MAX) elapsedFrames += 1;
   }
 }
 
@@ -127,5 +129,6 @@ void EndMission() { missionOver = true; }
 
 int GetCountdown() { return countdown; }
 int GetElapsedFrames() { return elapsedFrames; }
+void SetElapsedFramesForTest(int frames) { elapsedFrames = frames; }
 bool IsMissionOver() { return missionOver; }
 int GetFadeFrames() { return fadeFrames; }

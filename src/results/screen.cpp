@@ -1,5 +1,6 @@
 #include "results/screen.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "app/palette.h"
@@ -16,7 +17,10 @@ constexpr int kPassesPerLine = 30;
 constexpr int kValueX = 100;
 
 int revealStep = -1;
-int revealStart = -1;
+// The frame counter in the scene's first pass. A flag of its own says whether it is set: every
+// count, -1 included, is a real frame number once the counter has run long enough.
+bool revealStarted = false;
+uint32_t revealFirstPass = 0;
 
 void DrawLabels() {
   platform::DrawFontText(5, 5, "RESULT", kGreen, GetFontMedium());
@@ -55,15 +59,20 @@ void DrawValues() {
 
 void ResetResultScreen() {
   revealStep = -1;
-  revealStart = -1;
+  revealStarted = false;
+  revealFirstPass = 0;
 }
 
 void RunResultScene() {
-  if (revealStart == -1) revealStart = GetFrameCount() + 1;
-  // Signed remainder: the scene's first pass sees -1 and reveals nothing yet.
-  if (revealStep < kRevealAll && (GetFrameCount() - revealStart) % kPassesPerLine == 0) {
-    revealStep += 1;
+  const auto now = static_cast<uint32_t>(GetFrameCount());
+  if (!revealStarted) {
+    revealStarted = true;
+    revealFirstPass = now;
   }
+  // Passes since the first, counted modulo 2^32 so that the counter's wrap changes nothing. The
+  // first pass reveals nothing; the second shows the first line, and every 30th after it the next.
+  const uint32_t since = now - revealFirstPass;
+  if (revealStep < kRevealAll && since % kPassesPerLine == 1) revealStep += 1;
   if (ConsumeClick()) {
     if (revealStep < kRevealAll) {
       revealStep = kRevealAll;
@@ -81,4 +90,4 @@ void RunResultScene() {
 }
 
 int GetRevealStep() { return revealStep; }
-int GetRevealStart() { return revealStart; }
+bool IsRevealStarted() { return revealStarted; }

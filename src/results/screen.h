@@ -5,4 +5,4 @@ void ResetResultScreen();  // part of ResetResults
 void RunResultScene();
 
 int GetRevealStep();
-int GetRevealStart();
+bool IsRevealStarted();  // the scene has run since the last reset

@@ -32,6 +32,8 @@ void CountFrame() {
   frameCount = static_cast<int>(static_cast<uint32_t>(frameCount) + 1u);
 }
 
+void SetFrameCountForTest(int count) { frameCount = count; }
+
 void DispatchScene() {
   switch (currentScene) {
     case static_cast<int>(SceneId::Logo): RunLogoScene(); break;

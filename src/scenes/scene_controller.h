@@ -11,6 +11,8 @@ int GetSceneId();
 
 int GetFrameCount();  // passes completed since the loop began; never reset by a new game
 void CountFrame();
+// Tests only: puts the counter anywhere, e.g. just before it wraps.
+void SetFrameCountForTest(int count);
 
 // Runs the current scene's per-pass operation once; any other id ends the program.
 void DispatchScene();
