@@ -423,6 +423,58 @@ TEST(ReplayFile, MalformedFilesAreRejectedWithTheLineThatIsWrong) {
   std::remove(path.c_str());
 }
 
+// A file is outside input: pass counts are checked, each and in all, before anything is sized or
+// played by them.
+TEST(ReplayFile, PassCountsBeyondTenHoursOrOutOfRangeAreRejected) {
+  const std::string path = ::testing::TempDir() + "pulsewake_long.replay";
+  const std::string head = "pulsewake-replay 1\nclock 5\n";
+  const std::string tooLong = "more than 1080000 passes in all";
+  const std::pair<std::string, std::string> cases[] = {
+      {"2000000000 0 1 1\n2000000000 0 1 1\n", tooLong},  // together past 2^31
+      {"2000000000 0 1 1\n", tooLong},
+      {"1080001 0 1 1\n", tooLong},
+      {"1080000 0 1 1\n1 1 1 1\n", tooLong},
+      {"540000 0 1 1\n540000 1 1 1\n1 0 1 1\n", tooLong},
+      {"99999999999 0 1 1\n", tooLong},
+      {"99999999999999999999 0 1 1\n", "bad pass line"},  // beyond any integer
+      {"-2000000000 0 1 1\n", "bad pass line"},
+      {"0 0 1 1\n", "bad pass line"},
+  };
+  for (const auto& [passes, why] : cases) {
+    {
+      std::FILE* f = std::fopen(path.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs((head + passes).c_str(), f);
+      std::fclose(f);
+    }
+    const Replay r = LoadReplay(path);
+    EXPECT_NE(r.error.find(why), std::string::npos) << passes << " gave: " << r.error;
+  }
+  // Exactly the limit is still a recording, in one run or in several.
+  for (const char* passes : {"1080000 0 1 1\n", "540000 0 1 1\n540000 1 1 1\n"}) {
+    {
+      std::FILE* f = std::fopen(path.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs((head + passes).c_str(), f);
+      std::fclose(f);
+    }
+    const Replay r = LoadReplay(path);
+    EXPECT_EQ(r.error, "") << passes;
+    EXPECT_EQ(CountPasses(r), kMaxReplayPasses);
+  }
+  std::remove(path.c_str());
+}
+
+// A run recorded in code is split where a file's limit would be, so it never overflows.
+TEST(ReplayFile, ARecordedRunIsSplitAtTheLimit) {
+  Replay r;
+  for (int i = 0; i < kMaxReplayPasses + 2; ++i) AppendPass(r, 0, 5, 5);
+  ASSERT_EQ(r.runs.size(), 2u);
+  EXPECT_EQ(r.runs[0].passes, kMaxReplayPasses);
+  EXPECT_EQ(r.runs[1].passes, 2);
+  EXPECT_EQ(CountPasses(r), kMaxReplayPasses + 2LL);
+}
+
 // The stored clear: logo, title, selection, an Easy mission dodged to the goal and back, the fade
 // and the result screen. Its last line is the run checksum taken when it was recorded, so any
 // change to what is drawn or played shows here. When the picture changes on purpose, record it

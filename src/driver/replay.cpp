@@ -1,5 +1,6 @@
 #include "driver/replay.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,8 @@ constexpr const char* kHeader = "pulsewake-replay 1";
 void AppendPass(Replay& replay, int buttons, int x, int y) {
   if (!replay.runs.empty()) {
     ReplayRun& last = replay.runs.back();
-    if (last.buttons == buttons && last.x == x && last.y == y) {
+    // A run never grows past what a file may hold: a longer one goes on in a new run.
+    if (last.buttons == buttons && last.x == x && last.y == y && last.passes < kMaxReplayPasses) {
       last.passes += 1;
       return;
     }
@@ -24,8 +26,8 @@ void AppendPass(Replay& replay, int buttons, int x, int y) {
   replay.runs.push_back({1, buttons, x, y});
 }
 
-int CountPasses(const Replay& replay) {
-  int total = 0;
+long long CountPasses(const Replay& replay) {
+  long long total = 0;
   for (const ReplayRun& run : replay.runs) total += run.passes;
   return total;
 }
@@ -40,6 +42,7 @@ Replay LoadReplay(const std::string& path) {
   std::string line;
   int number = 0;
   bool sawHeader = false, sawClock = false;
+  int passes = 0;  // so far; never above kMaxReplayPasses
   auto fail = [&](const std::string& why) {
     replay.error = path + ":" + std::to_string(number) + ": " + why;
     return replay;
@@ -70,12 +73,19 @@ Replay LoadReplay(const std::string& path) {
     } else {
       if (!sawClock) return fail("the clock line must come before the passes");
       ReplayRun run;
+      long long count = 0;  // read wide, so a count too large for a run is named as such
       std::istringstream all(line);
-      if (!(all >> run.passes >> run.buttons >> run.x >> run.y) || run.passes < 1) {
+      if (!(all >> count >> run.buttons >> run.x >> run.y) || count < 1) {
         return fail("bad pass line \"" + line + "\"");
       }
       std::string extra;
       if (all >> extra) return fail("bad pass line \"" + line + "\"");
+      if (count > kMaxReplayPasses - passes) {
+        return fail("more than " + std::to_string(kMaxReplayPasses) +
+                    " passes in all (10 hours of play), the most a recording may hold");
+      }
+      run.passes = static_cast<int>(count);
+      passes += run.passes;
       replay.runs.push_back(run);
     }
     std::string extra;
@@ -106,7 +116,8 @@ bool SaveReplay(const std::string& path, const Replay& replay) {
 
 std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void()>& afterPass) {
   std::vector<uint64_t> checksums;
-  checksums.reserve(static_cast<size_t>(CountPasses(replay)));
+  // A recording made in code may be longer than a file may hold; room for more comes as it plays.
+  checksums.reserve(static_cast<size_t>(std::min<long long>(CountPasses(replay), kMaxReplayPasses)));
   headless::Reset(replay.clockStart);
   try {
     StartGame(false);

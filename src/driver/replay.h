@@ -5,6 +5,7 @@
 //   pulsewake-replay 1
 //   clock <start ms>
 //   <passes> <buttons> <x> <y>     (as many lines as needed, passes >= 1)
+//                                  (all lines together at most kMaxReplayPasses passes)
 //   checksum <hex>                 (optional, last: headless::RunChecksum() after the recording)
 // Blank lines and lines starting with '#' are ignored.
 #pragma once
@@ -13,6 +14,10 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// The longest recording a file may hold: ten hours at 30 passes a second. A file that asks for more
+// is rejected before anything is sized or played by its numbers.
+constexpr int kMaxReplayPasses = 10 * 60 * 60 * 30;
 
 struct ReplayRun {
   int passes = 0;
@@ -31,8 +36,10 @@ struct Replay {
 
 // Adds one pass to the end of the recording, joining it to the last run when the mouse is the same.
 void AppendPass(Replay& replay, int buttons, int x, int y);
-int CountPasses(const Replay& replay);
+long long CountPasses(const Replay& replay);
 
+// A run of more passes than kMaxReplayPasses, or runs that add up to more, are errors like any
+// other malformed line.
 Replay LoadReplay(const std::string& path);
 // False when the file could not be written.
 bool SaveReplay(const std::string& path, const Replay& replay);

@@ -1,7 +1,8 @@
 // pulsewake-replay <file>: plays a recorded game on the headless platform, from the same clock
 // reading and with the same mouse in every pass, and prints how it ended and its checksum.
 // Exit status 0 when the run matches the checksum stored in the file (or the file stores none),
-// 1 when it differs, 2 when the file cannot be read.
+// 1 when it differs, 2 when the file cannot be read or is not a recording it accepts (among them
+// recordings of more than kMaxReplayPasses passes).
 #include <cinttypes>
 #include <cstdio>
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   }
   const Replay replay = LoadReplay(argv[1]);
   if (!replay.error.empty()) {
-    std::fprintf(stderr, "pulsewake-replay: %s: %s\n", argv[1], replay.error.c_str());
+    std::fprintf(stderr, "pulsewake-replay: %s\n", replay.error.c_str());  // names the file
     return 2;
   }
   // Each mission's outcome as its result screen opens.
@@ -57,11 +58,11 @@ int main(int argc, char** argv) {
   });
   const uint64_t checksum = headless::RunChecksum();
 
-  std::printf("passes    %zu of %d recorded\n", passes.size(), CountPasses(replay));
+  std::printf("passes    %zu of %lld recorded\n", passes.size(), CountPasses(replay));
   std::printf("ends on   the %s\n", SceneName(GetScene()));
   std::printf("checksum  %016" PRIx64 "\n", checksum);
   if (!replay.hasChecksum) return 0;
-  if (replay.checksum == checksum && static_cast<int>(passes.size()) == CountPasses(replay)) {
+  if (replay.checksum == checksum && static_cast<long long>(passes.size()) == CountPasses(replay)) {
     std::printf("matches the recording\n");
     return 0;
   }

@@ -25,4 +25,23 @@ grep -q DIFFERS "$tmp/out" || fail "a changed recording was not reported as diff
 "$replay" "$tmp/missing.replay" 2>"$tmp/err"; status=$?
 [ $status -eq 2 ] || fail "a missing file gave exit $status, not 2"
 grep -q "cannot open" "$tmp/err" || fail "no reason given for a missing file"
+# Pass counts: each and in all at most 1080000 (10 hours); nothing is sized or played by more.
+n=0
+while IFS='|' read -r runs why; do
+    n=$((n + 1))
+    { printf 'pulsewake-replay 1\nclock 5\n'; printf '%s\n' $runs | paste -d' ' - - - -; } >"$tmp/bad$n.replay"
+    "$replay" "$tmp/bad$n.replay" >"$tmp/out" 2>"$tmp/err"; status=$?
+    [ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "runs '$runs' gave exit $status, not 2"; }
+    grep -q "bad$n.replay:[0-9]*: $why" "$tmp/err" || { cat "$tmp/err"; fail "runs '$runs': no \"$why\" message"; }
+    [ -s "$tmp/out" ] && fail "runs '$runs' printed a result: $(cat "$tmp/out")"
+    echo "rejected ($why): $runs"
+done <<'CASES'
+2000000000 0 1 1 2000000000 0 1 1|more than 1080000 passes in all
+2000000000 0 1 1|more than 1080000 passes in all
+1080001 0 1 1|more than 1080000 passes in all
+9223372036854775807 0 1 1|more than 1080000 passes in all
+99999999999999999999 0 1 1|bad pass line
+-2000000000 0 1 1|bad pass line
+0 0 1 1|bad pass line
+CASES
 echo "replay tool: ok"
