@@ -242,4 +242,5 @@ while read -r name file fault expect; do
 done <"$work/cases"
 echo "$n cases, $fails failed, $skips skipped, $(($(date +%s) - start)) s"
 [ "$fails" = 0 ] || exit 1
+[ "$skips" = 0 ] || [ "${CI:-}" != true ] || rb_fail "$skips cases skipped under CI=true, where every case must run"
 echo PASS

@@ -8,12 +8,14 @@
 #
 # Run from the repository root with PULSEWAKE_BIN=path/to/pulsewake.
 set -u
+# shellcheck source=lib/skip.sh
+. "$(dirname "$0")/lib/skip.sh"
 
 for f in data/img/grid.png data/bgm/title.mp3 data/smart_font.otf; do
-    [ -f "$f" ] || { echo "SKIP: data file $f is missing (run from the repository root)"; exit 0; }
+    [ -f "$f" ] || skip_test "data file $f is missing (run from the repository root)"
 done
 LIB=tests/system/lib/e2e.sh
-[ -f "$LIB" ] || { echo "SKIP: $LIB is missing"; exit 0; }
+[ -f "$LIB" ] || skip_test "$LIB is missing"
 # shellcheck source=lib/e2e.sh
 . "$LIB"
 

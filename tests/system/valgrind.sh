@@ -14,7 +14,8 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
-[ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || rb_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"
+# CI runs every test, slow ones included.
+[ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || [ "${CI:-}" = true ] || rb_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"
 rb_need valgrind Xvfb xdotool import xwininfo
 rb_need_xlib
 rb_begin valgrind

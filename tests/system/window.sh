@@ -172,4 +172,6 @@ grep -qi "display" "$XVFB_TMP/nodisplay.err" || {
 }
 xvfb_log "no display: status 1, reason: $(grep -i display "$XVFB_TMP/nodisplay.err" | head -n 1)"
 
+# What could not be checked without the data makes the whole test a skip, not a pass.
+((have_logo)) || skip_test "no data: the window's logo, its close and full screen were not checked"
 echo "window: all checks passed"

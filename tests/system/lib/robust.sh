@@ -7,8 +7,10 @@
 
 RB_PY=/usr/bin/python3  # Debian's interpreter: python3-xlib is installed for it, not for others
 RB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/system/lib/skip.sh
+source "$RB_LIB_DIR/skip.sh"
 
-rb_skip() { echo "SKIP: $*"; exit 0; }
+rb_skip() { skip_test "$@"; }  # 77, or a failure under CI=true
 rb_fail() { echo "FAIL: $*"; exit 1; }
 
 # rb_need TOOL...: skips the whole script when a tool is missing.

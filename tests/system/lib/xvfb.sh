@@ -15,6 +15,8 @@
 # scratch folder removed, however the test ends.
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/system/lib/skip.sh
+source "$XVFB_LIB_DIR/skip.sh"
 XVFB_PIDS=()
 XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-xvfb.XXXXXX")
 XVFB_LAST_PID=
