@@ -17,8 +17,8 @@ namespace {
 // Who made the game, in the order the credit sequence shows them.
 constexpr const char* kCreditLines[] = {
     "Game by the Pulsewake team",
-    "Music: pulsewake-synth (our own)",
-    "Pictures: pulsewake-draw (our own)",
+    "Music: our pulsewake-synth",
+    "Pictures: our pulsewake-draw",
     "Made with SDL2",
     "Compiled with GCC",
     "Developed on Debian GNU/Linux",
