@@ -14,6 +14,6 @@ build-sanitize/tests/pulsewake_tests --gtest_brief=1
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-sanitize/tests/pulsewake_sdl_tests --gtest_brief=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSEWAKE_TESTS=ON >/dev/null  # even if build/ was made without
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
