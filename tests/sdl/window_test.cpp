@@ -3,10 +3,13 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -311,6 +314,25 @@ TEST_F(SdlPlatform, ClockAdvancesAcrossASleep) {
   const int after = platform::GetMilliseconds();
   EXPECT_GE(before, 0);
   EXPECT_GE(after - before, 30) << "a sleep lasts at least what was asked";
+}
+
+// The clock is the system's uptime (CLOCK_MONOTONIC) in milliseconds, held in 31 bits, so that the
+// seed read right after start-up differs between runs.
+TEST_F(SdlPlatform, ClockIsTheMonotonicUptimeInThirtyOneBits) {
+  auto uptimeMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000) & 0x7FFFFFFF;
+  };
+  for (int i = 0; i < 5; ++i) {
+    const int64_t before = uptimeMs();
+    const int64_t clock = platform::GetMilliseconds();
+    const int64_t after = uptimeMs();
+    if (after < before) continue;  // the 31 bits wrapped in between
+    EXPECT_GE(clock, before);
+    EXPECT_LE(clock, after);
+    SDL_Delay(7);
+  }
 }
 
 }  // namespace
