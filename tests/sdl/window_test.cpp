@@ -3,8 +3,6 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
-#include <ctime>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
