@@ -153,6 +153,33 @@ TEST_F(Font, ColouredAndTranslucentTextKeepsTheSameShape) {
   EXPECT_GT(lit, 0);
 }
 
+// A label drawn grey under the pointer and white once it has left, while the next label is drawn
+// in the colour it just had: each cached text takes the colour it is drawn in, whatever colour the
+// text drawn just before it had.
+TEST_F(Font, ACachedTextTakesItsNewColourEvenWhenTheTextBeforeItHadThatColour) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  constexpr uint32_t kFirst = 0xFFFFFF;
+  constexpr uint32_t kSecond = 0x808080;
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Normal", kFirst, font);  // A in the first colour
+  const Frame shape = ReadFrame();
+  platform::DrawFontText(10, 200, "Hard", kSecond, font);  // B in the second
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Normal", kSecond, font);  // A again, in B's colour
+  const Frame again = ReadFrame();
+  int lit = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool inked = shape.At(x, y) != kBackground;
+      lit += inked;
+      ASSERT_EQ(again.At(x, y), inked ? kSecond : kBackground)
+          << "(" << x << ", " << y << ") " << sdltest::Hex(again.At(x, y));
+    }
+  }
+  EXPECT_GT(lit, 50);
+}
+
 TEST_F(Font, TextsThatChangeEveryPassKeepTheCacheBoundedAndRedrawTheSame) {
   const int font = platform::CreateFontFace(15);
   ASSERT_GE(font, 0);
