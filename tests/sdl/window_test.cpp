@@ -98,12 +98,12 @@ TEST_F(SdlPlatform, WindowIsAFixed640By480WithTheTitleAndStartsBlack) {
   for (uint32_t p : cleared.pixels) ASSERT_EQ(p & 0xFFFFFF, 0u);
 }
 
-TEST(FullScreen, CoversTheDesktopScaledWithTheCursorHidden) {
+TEST(FullScreen, CoversTheDesktopScaledWithThePointerShown) {
   sdltest::UseDummyDriversUnlessSet();
   ASSERT_TRUE(platform::StartWindow(true, "Pulsewake")) << platform::LastError();
   SDL_Window* w = platform::sdl::Window();
   EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the game is aimed with the mouse: the pointer shows";
   int lw = 0;
   int lh = 0;
   SDL_RenderGetLogicalSize(platform::sdl::Renderer(), &lw, &lh);
