@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ void ReleasePictures();
 // --- Text (text.cpp) -----------------------------------------------------------------------------
 void ReleaseFonts();
 int TextCacheSize();  // rendered texts currently held
+TTF_Font* FontOf(int font);  // the SDL_ttf font behind a handle, or nullptr
 constexpr int kTextCacheCapacity = 256;
 
 // --- Sound (sound.cpp) -------------------------------------------------------------------------
