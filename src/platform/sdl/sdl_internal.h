@@ -39,6 +39,8 @@ constexpr int kTextCacheCapacity = 256;
 bool EnsureAudio();
 void PauseMusicForStandstill();
 void ResumeMusicAfterStandstill();
+// Halts a stopped music once its short fade-out has run (the pump calls it every pass).
+void SettleStoppedMusic();
 void ReleaseSounds();
 // Mix_VolumeMusic's 0..128 for the game's 0..255 volume.
 int MixerVolumeFor(int volume);

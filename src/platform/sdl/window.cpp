@@ -177,6 +177,7 @@ void ShutDown() {
 }
 
 bool PumpEvents() {
+  sdl::SettleStoppedMusic();
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   if (closed) return false;
