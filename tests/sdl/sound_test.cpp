@@ -266,10 +266,10 @@ TEST(SoundVolume, MapsTheGameScaleOntoTheMixerWithFullAndSilentEnds) {
   };
   const Case cases[] = {
       {-100, 0, 0}, {0, 0, 0}, {1, 1, 1}, {255, 128, 128}, {1000, 128, 128},
-      // The game's music level: about 9 dB below full, clearly softer but far from silent.
-      {150, 40, 48},
+      // The missions' music level: about 7 dB below full (the tracks are mastered to make up for it).
+      {150, 56, 60},
       // The fade's steps stay audible until the end.
-      {5, 1, 1}, {145, 38, 46},
+      {5, 1, 1}, {145, 53, 57}, {75, 19, 22},
   };
   for (const Case& c : cases) {
     const int v = platform::sdl::MixerVolumeFor(c.volume);
@@ -305,6 +305,63 @@ TEST(SoundDevice, WithoutAUsableDeviceMusicStillPlaysInRealTime) {
   platform::ShutDown();
   std::remove(tone.c_str());
   rmdir(dir.c_str());
+}
+
+// The shipped tracks as a player hears them: the title at full volume, each mission's track at the
+// 150 the missions set, through this layer's volume curve, on SDL's disk driver running as fast as
+// it can. The missions must sound about as loud as the title, and nothing may clip.
+TEST(ShippedMusic, EveryMissionIsHeardWithinThreeDecibelsOfTheTitle) {
+  const std::string bgm = std::string(PULSEWAKE_SOURCE_DIR) + "/data/bgm/";
+  if (!std::ifstream(bgm + "title.mp3").good()) GTEST_SKIP() << "no data/bgm/ here";
+  sdltest::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  sdltest::ScopedEnv file("SDL_DISKAUDIOFILE", "/dev/null");
+  sdltest::ScopedEnv delay("SDL_DISKAUDIODELAY", "0");
+  sdltest::UseDummyDriversUnlessSet();
+  ASSERT_TRUE(platform::StartWindow(false, "Pulsewake test")) << platform::LastError();
+  ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "disk");
+
+  struct Heard {
+    double rmsDb;
+    double peakDb;
+  };
+  auto hear = [&](const std::string& name, int volume) -> Heard {
+    const int sound = platform::LoadSound((bgm + name + ".mp3").c_str());
+    EXPECT_GE(sound, 0) << name;
+    if (sound < 0) return {-999, -999};
+    platform::SetSoundVolume(sound, volume);
+    std::vector<int16_t> left;
+    {
+      Capture capture;
+      EXPECT_EQ(platform::StartSound(sound, PlayType::Once), 0) << name;
+      for (int waited = 0; waited < 60000 && platform::IsSoundPlaying(sound) == 1; waited += 5) SDL_Delay(5);
+      EXPECT_EQ(platform::IsSoundPlaying(sound), 0) << name << " did not end";
+      left = capture.Left();
+    }
+    // From the music's first sample to its last: the silence around it is the device's.
+    size_t first = 0;
+    size_t last = left.size();
+    while (first < last && left[first] == 0) ++first;
+    while (last > first && left[last - 1] == 0) --last;
+    double sum = 0;
+    int peak = 0;
+    for (size_t i = first; i < last; ++i) {
+      sum += static_cast<double>(left[i]) * left[i];
+      peak = std::max(peak, std::abs(static_cast<int>(left[i])));
+    }
+    EXPECT_GT(last - first, 44100u * 20) << name << " played for at least 20 s";
+    const double rms = std::sqrt(sum / std::max<size_t>(1, last - first)) / 32768.0;
+    return {20 * std::log10(std::max(rms, 1e-9)), 20 * std::log10(std::max(peak, 1) / 32768.0)};
+  };
+  const Heard title = hear("title", 255);
+  EXPECT_LE(title.peakDb, -1.0) << "title";
+  for (const char* mission : {"game_easy", "game_normal", "game_hard", "game_extra", "game_cantclear"}) {
+    const Heard m = hear(mission, 150);
+    std::printf("heard: title %.2f dBFS RMS, %s at volume 150 %.2f dBFS RMS (peak %.2f dBFS)\n", title.rmsDb,
+                mission, m.rmsDb, m.peakDb);
+    EXPECT_NEAR(m.rmsDb, title.rmsDb, 3.0) << mission << " against the title";
+    EXPECT_LE(m.peakDb, -1.0) << mission;
+  }
+  platform::ShutDown();
 }
 
 TEST_F(SdlPlatform, ShippedMusicLoadsAsMp3) {

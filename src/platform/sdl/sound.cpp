@@ -135,15 +135,17 @@ bool EnsureAudio() {
   return open;
 }
 
-// The game's volume scale is heard as loudness, which follows the logarithm of the amplitude.
-// Squaring the fraction is a -40 dB-per-decade curve: 255 is full, 150 is about -9 dB, and a fade
-// that steps the value down evenly sounds like an even fade instead of holding loud and then
-// dropping away at the end, as a linear mapping would.
+// The game's volume scale is heard as loudness, which follows the logarithm of the amplitude. The
+// mixer's gain is the fraction to the power 1.5: 255 is full, 150 (the missions' level) about -7 dB,
+// and a fade that steps the value down evenly sounds like an even fade (each step a little more
+// in decibels as it goes) instead of holding loud and then dropping away at the end, as a linear
+// mapping would. A steeper curve would sink the missions' 150 below the title's 255 by more than
+// the tracks' mastering can make up while keeping their peaks below -1 dBFS.
 int MixerVolumeFor(int volume) {
   if (volume <= 0) return 0;
   if (volume >= 255) return MIX_MAX_VOLUME;
   const double fraction = volume / 255.0;
-  const int mixed = static_cast<int>(std::lround(MIX_MAX_VOLUME * fraction * fraction));
+  const int mixed = static_cast<int>(std::lround(MIX_MAX_VOLUME * std::pow(fraction, 1.5)));
   return std::max(1, mixed);  // a volume above 0 is never quite silent
 }
 

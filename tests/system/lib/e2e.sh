@@ -380,6 +380,8 @@ def stop(rec_path, title_path, mission_path, click, after):
           'unexplained %.3f): %.2f dB apart' % (heard_t, gt, heard_m, gm, restm, heard_m - heard_t))
     if restm > 0.05:
         sys.exit('the recording after the stop is not the mission\'s music from its start')
+    if abs(heard_m - heard_t) > 3.0:
+        sys.exit('the mission is heard %.2f dB from the title (needs within 3 dB)' % (heard_m - heard_t))
 
 def desktop_exec(path):
     # The program a desktop entry's Exec line starts, unescaped as desktops do: first the string
