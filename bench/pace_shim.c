@@ -1,7 +1,8 @@
 /* Preloaded into the real game (or the bare window) to see its passes from outside: it stamps
  * every present, every sleep and every clock reading the program itself makes on its main thread
- * (clock_gettime and clock_nanosleep, which the game's clock and sleep call; SDL_GetTicks and
- * SDL_Delay too, for programs that count on SDL's), and writes them out when the process ends.
+ * (clock_gettime on CLOCK_MONOTONIC and clock_nanosleep, which the game's clock and sleep call;
+ * SDL's own clock, which the game also reads for other ends, is left alone), and writes them out
+ * when the process ends.
  * Nothing in the program is changed. */
 #define _GNU_SOURCE
 #include <SDL.h>
@@ -51,15 +52,18 @@ static int FromProgram(void* ret) {
   return a >= exeLow && a < exeHigh;
 }
 
-static void Add(char type, int64_t value, int withProc) {
+/* `at` is the moment of the event on CLOCK_MONOTONIC, read before anything else. */
+static void AddAt(char type, int64_t value, int withProc, int64_t at) {
   if (eventCount >= MAX_EVENTS) return;
   Event* e = &events[eventCount++];
   e->type = type;
   e->value = value;
+  e->ns = at;
   e->threadCpu = Now(CLOCK_THREAD_CPUTIME_ID);
   e->procCpu = withProc ? Now(CLOCK_PROCESS_CPUTIME_ID) : 0;
-  e->ns = Now(CLOCK_MONOTONIC);
 }
+
+static void Add(char type, int64_t value, int withProc) { AddAt(type, value, withProc, Now(CLOCK_MONOTONIC)); }
 
 static int FindExe(struct dl_phdr_info* info, size_t size, void* data) {
   (void)size;
@@ -121,29 +125,13 @@ void SDL_RenderPresent(SDL_Renderer* r) {
   }
 }
 
-Uint32 SDL_GetTicks(void) {
-  static Uint32 (*real)(void);
-  if (!real) real = (Uint32(*)(void))dlsym(RTLD_NEXT, "SDL_GetTicks");
-  Uint32 v = real();
-  if (MainThread() && FromProgram(__builtin_return_address(0))) Add(EV_TICKS, v, 0);
-  return v;
-}
-
-void SDL_Delay(Uint32 ms) {
-  static void (*real)(Uint32);
-  if (!real) real = (void (*)(Uint32))dlsym(RTLD_NEXT, "SDL_Delay");
-  int ours = MainThread() && FromProgram(__builtin_return_address(0));
-  if (ours) Add(EV_SLEEP_IN, (int64_t)ms * 1000000, 0);
-  real(ms);
-  if (ours) Add(EV_SLEEP_OUT, (int64_t)ms * 1000000, 1);
-}
-
 /* The game's own millisecond clock: CLOCK_MONOTONIC in ms, held in 31 bits. */
 int clock_gettime(clockid_t c, struct timespec* t) {
   int r = RealClockGettime()(c, t);
   if (r == 0 && c == CLOCK_MONOTONIC && MainThread() && FromProgram(__builtin_return_address(0))) {
+    /* Stamped with the reading itself: a stamp taken after it could lag it on a busy machine. */
     int64_t ms = (int64_t)t->tv_sec * 1000 + t->tv_nsec / 1000000;
-    Add(EV_TICKS, ms & 0x7FFFFFFF, 0);
+    AddAt(EV_TICKS, ms & 0x7FFFFFFF, 0, (int64_t)t->tv_sec * 1000000000 + t->tv_nsec);
   }
   return r;
 }

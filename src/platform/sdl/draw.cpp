@@ -50,8 +50,12 @@ void AddSpan(std::vector<SDL_Rect>& rects, int64_t x1, int64_t y1, int64_t x2, i
 }
 
 void FillRects(const std::vector<SDL_Rect>& rects) {
-  if (!rects.empty()) {
-    SDL_RenderFillRects(platform::sdl::Renderer(), rects.data(), static_cast<int>(rects.size()));
+  // SDL copies the rectangles of one call into a scratch array, on its stack for up to 7 of them
+  // and from the heap beyond: handed over 7 at a time, a pass's circles allocate nothing.
+  constexpr size_t kPerCall = 7;
+  for (size_t i = 0; i < rects.size(); i += kPerCall) {
+    const size_t n = std::min(kPerCall, rects.size() - i);
+    SDL_RenderFillRects(platform::sdl::Renderer(), rects.data() + i, static_cast<int>(n));
   }
 }
 
