@@ -1,6 +1,9 @@
 /* Preloaded into the real game (or the bare window) to see its passes from outside: it stamps
- * every present, every sleep and every clock reading the program itself makes on its main thread,
- * and writes them out when the process ends. Nothing in the program is changed. */
+ * every present, every sleep and every clock reading the program itself makes on its main thread
+ * (clock_gettime on CLOCK_MONOTONIC and clock_nanosleep, which the game's clock and sleep call;
+ * SDL's own clock, which the game also reads for other ends, is left alone), and writes them out
+ * when the process ends.
+ * Nothing in the program is changed. */
 #define _GNU_SOURCE
 #include <SDL.h>
 #include <dlfcn.h>
@@ -17,8 +20,8 @@ enum { EV_PRESENT = 'P', EV_TICKS = 'T', EV_SLEEP_IN = 'S', EV_SLEEP_OUT = 'W' }
 
 typedef struct {
   char type;
-  int64_t ns;         /* CLOCK_MONOTONIC_RAW, the clock SDL_GetTicks counts on */
-  int64_t value;      /* ticks read, or the sleep asked for */
+  int64_t ns;         /* CLOCK_MONOTONIC, the clock the game counts on */
+  int64_t value;      /* milliseconds read, or the sleep asked for in ns */
   int64_t threadCpu;  /* main thread's CPU time */
   int64_t procCpu;    /* the whole process's CPU time (at presents only) */
 } Event;
@@ -29,9 +32,16 @@ static int eventCount;
 static uintptr_t exeLow, exeHigh;
 static int presents;
 
+typedef int (*ClockGettime)(clockid_t, struct timespec*);
+static ClockGettime RealClockGettime(void) {
+  static ClockGettime real;
+  if (!real) real = (ClockGettime)dlsym(RTLD_NEXT, "clock_gettime");
+  return real;
+}
+
 static int64_t Now(clockid_t c) {
   struct timespec t;
-  clock_gettime(c, &t);
+  RealClockGettime()(c, &t);
   return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
@@ -42,15 +52,18 @@ static int FromProgram(void* ret) {
   return a >= exeLow && a < exeHigh;
 }
 
-static void Add(char type, int64_t value, int withProc) {
+/* `at` is the moment of the event on CLOCK_MONOTONIC, read before anything else. */
+static void AddAt(char type, int64_t value, int withProc, int64_t at) {
   if (eventCount >= MAX_EVENTS) return;
   Event* e = &events[eventCount++];
   e->type = type;
   e->value = value;
+  e->ns = at;
   e->threadCpu = Now(CLOCK_THREAD_CPUTIME_ID);
   e->procCpu = withProc ? Now(CLOCK_PROCESS_CPUTIME_ID) : 0;
-  e->ns = Now(CLOCK_MONOTONIC_RAW);
 }
+
+static void Add(char type, int64_t value, int withProc) { AddAt(type, value, withProc, Now(CLOCK_MONOTONIC)); }
 
 static int FindExe(struct dl_phdr_info* info, size_t size, void* data) {
   (void)size;
@@ -112,19 +125,27 @@ void SDL_RenderPresent(SDL_Renderer* r) {
   }
 }
 
-Uint32 SDL_GetTicks(void) {
-  static Uint32 (*real)(void);
-  if (!real) real = (Uint32(*)(void))dlsym(RTLD_NEXT, "SDL_GetTicks");
-  Uint32 v = real();
-  if (MainThread() && FromProgram(__builtin_return_address(0))) Add(EV_TICKS, v, 0);
-  return v;
+/* The game's own millisecond clock: CLOCK_MONOTONIC in ms, held in 31 bits. */
+int clock_gettime(clockid_t c, struct timespec* t) {
+  int r = RealClockGettime()(c, t);
+  if (r == 0 && c == CLOCK_MONOTONIC && MainThread() && FromProgram(__builtin_return_address(0))) {
+    /* Stamped with the reading itself: a stamp taken after it could lag it on a busy machine. */
+    int64_t ms = (int64_t)t->tv_sec * 1000 + t->tv_nsec / 1000000;
+    AddAt(EV_TICKS, ms & 0x7FFFFFFF, 0, (int64_t)t->tv_sec * 1000000000 + t->tv_nsec);
+  }
+  return r;
 }
 
-void SDL_Delay(Uint32 ms) {
-  static void (*real)(Uint32);
-  if (!real) real = (void (*)(Uint32))dlsym(RTLD_NEXT, "SDL_Delay");
+/* The game's sleep: to an absolute deadline on CLOCK_MONOTONIC (or for a span). */
+int clock_nanosleep(clockid_t c, int flags, const struct timespec* until, struct timespec* rest) {
+  typedef int (*Real)(clockid_t, int, const struct timespec*, struct timespec*);
+  static Real real;
+  if (!real) real = (Real)dlsym(RTLD_NEXT, "clock_nanosleep");
   int ours = MainThread() && FromProgram(__builtin_return_address(0));
-  if (ours) Add(EV_SLEEP_IN, ms, 0);
-  real(ms);
-  if (ours) Add(EV_SLEEP_OUT, ms, 1);
+  int64_t asked = (int64_t)until->tv_sec * 1000000000 + until->tv_nsec;
+  if (ours && (flags & TIMER_ABSTIME)) asked -= Now(c);
+  if (ours) Add(EV_SLEEP_IN, asked, 0);
+  int r = real(c, flags, until, rest);
+  if (ours) Add(EV_SLEEP_OUT, asked, 1);
+  return r;
 }

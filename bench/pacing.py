@@ -115,7 +115,7 @@ def main():
         if e[0] == "S":
             pending = e
         elif e[0] == "W" and pending is not None:
-            sleep_over.append((e[1] - pending[1]) / 1e6 - pending[2])
+            sleep_over.append((e[1] - pending[1] - pending[2]) / 1e6)
             pending = None
     work_cpu = main_cpu - sleep_cpu
     slept = sum(1 for p in steady if p[3])

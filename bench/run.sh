@@ -4,19 +4,24 @@
 #   bash bench/run.sh            the whole table (about 12 minutes)
 #   bash bench/run.sh --quick    fewer rounds and a shorter pacing run, to try things out
 #   bash bench/run.sh --profile  also profiles the heaviest pass with callgrind (bench/profile.sh)
+#   bash bench/run.sh --sections 13  only sections 1 and 3 (any of 1234), for a run on a busy machine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 quick=0
 profile=0
-for a in "$@"; do
-  case "$a" in
+sections=1234
+while [ $# -gt 0 ]; do
+  case "$1" in
     --quick) quick=1 ;;
     --profile) profile=1 ;;
-    *) echo "unknown option $a" >&2; exit 2 ;;
+    --sections) sections=${2:-}; shift ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
   esac
+  shift
 done
+want() { [[ $sections == *$1* ]]; }
 
 # The test set-up installs most of this; only what is still missing is fetched.
 need=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -62,6 +67,7 @@ echo
 echo "$(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "SDL $(pkg-config --modversion sdl2), Xvfb $(dpkg-query -W -f='${Version}' xvfb), Mesa $(dpkg-query -W -f='${Version}' libgl1-mesa-dri 2>/dev/null || echo '?')"
 
+if want 1; then
 echo
 echo "## 1. One pass of each scene on the SDL2 platform under Xvfb (CPU time of the process)"
 echo
@@ -91,6 +97,9 @@ echo '```'
 for r in opengl software software-x11; do sed -n '/^ALLOCATION SITES/,$p' "$out/scenes-$r.txt" | sed "s/^ALLOCATION SITES ([a-z]*, /$r (/"; done
 echo '```'
 
+fi
+
+if want 2; then
 echo
 echo "## 2. The game logic on the headless platform (records off), whole game cycles"
 echo
@@ -101,7 +110,10 @@ grep '^|' "$out/logic.txt"
 echo
 grep '^ALLOC ' "$out/logic.txt" | awk '{print "Allocations: " $3 " in the first pass of a scene, " $5 " in later passes (goal 0), of which by caller:"}'
 grep '^ALLOCSITE' "$out/logic.txt" | sed 's/^ALLOCSITE /  - /' || true
+fi
 
+hwm_game=0
+if want 3; then
 echo
 echo "## 3. Pacing of the real binary under Xvfb (${pace_seconds}+ s: logo, title, selection, mission on CantClear)"
 echo
@@ -153,7 +165,9 @@ echo "| figure | measured | ratio | goal |"
 echo "|---|---|---|---|"
 renderer_used=$(grep -o 'renderer [a-z0-9_]*' "$out/game.log" | head -1 || true)
 python3 bench/pacing.py "$out/pace.trace" 8 "$out/threads-start.txt" "$out/threads-end.txt" | tee "$out/pacing.txt" | grep '^|'
+fi
 
+if want 4; then
 echo
 echo "## 4. Start-up and memory (median of $startups runs each, launched alternately)"
 echo
@@ -176,10 +190,11 @@ for r in default software; do
   echo "| $r | exec → first present (\"Please wait...\") | $gf ms | $bf ms | **$(python3 -c "print(f'{$gf-$bf:+.1f}')") ms** | < 150 ms |"
   echo "| $r | exec → first pass presented (assets loaded, logo) | $gs ms | $bf ms | $(python3 -c "print(f'{$gs-$bf:+.1f}')") ms | |"
   echo "| $r | peak resident (VmHWM) at the first pass | $((gh / 1024)) MB | $((bh / 1024)) MB | $(( (gh - bh) / 1024 )) MB | |"
-  if [ $r = default ]; then
+  if [ $r = default ] && want 3; then
     echo "| $r | peak resident (VmHWM) after the ${pace_seconds}-s run of section 3 | $((hwm_game / 1024)) MB | $((bh / 1024)) MB | **$(( (hwm_game - bh) / 1024 )) MB** | within 20 MB |"
   fi
 done
+fi
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -59,15 +59,19 @@ TEST_F(PacingTest, AfterAHoldTheRestOfTheWindowRunsWithoutSleepingThenPacingResu
 }
 
 TEST_F(PacingTest, TheClockWrapDoesNotTurnIntoALongSleep) {
-  headless::Reset(2147483647 - 20);
-  ResetFramePacing();
-  int slept = 0;
-  for (int i = 0; i < 30; ++i) {
-    const int s = PassCosting(2);
-    EXPECT_LE(s, 1000);
-    slept += s;
+  // The clock is the system's uptime in 31 bits: it wraps from 2147483647 to 0. Wherever in a
+  // window that happens, every pass still ends on its deadline and the window lasts 1000 ms.
+  for (int before : {1, 2, 20, 33, 34, 500, 999, 1000}) {
+    const int start = 2147483647 - before + 1;  // `before` ms until the clock reads 0
+    headless::Reset(start);
+    ResetFramePacing();
+    for (int k = 1; k <= 30; ++k) {
+      const int s = PassCosting(2);
+      EXPECT_LE(s, 1000) << before << " ms before the wrap, pass " << k;
+      const int elapsed = (headless::Clock() - start) & 0x7FFFFFFF;
+      ASSERT_EQ(elapsed, k * 1000 / 30) << before << " ms before the wrap, pass " << k;
+    }
   }
-  EXPECT_EQ(slept + 60, 1000);  // the wrap changes nothing about the window's length
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ build_packages=(build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind)
+test_packages+=(gdb)  # reads the real game's random seed where it is set
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi

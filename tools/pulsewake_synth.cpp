@@ -659,7 +659,11 @@ Track composeCantClear() {
 
 // ---------------------------------------------------------------- rendering
 
-constexpr double kTargetRms = 0.13;   // about -17.7 dBFS
+// The title plays at the game's full volume and the missions at its 150, which the mixer hears
+// about 7 dB lower: the missions are mastered that much hotter, so that in play both sound alike.
+// The soft limiter below holds the hotter tracks' peaks under the ceiling.
+constexpr double kTitleRms = 0.105;   // about -19.6 dBFS
+constexpr double kMissionRms = 0.19;  // about -14.4 dBFS before the limiter
 constexpr double kCeiling = 0.78;     // about -2.2 dBFS, leaving room for the encoder
 
 // A memoryless soft knee: linear below 0.5 of the ceiling, then a tanh curve
@@ -724,7 +728,7 @@ bool render(const Track &tr, const std::string &outDir) {
     double sum = 0;
     for (size_t i = 0; i < n; ++i) sum += l[i] * l[i] + r[i] * r[i];
     double rms = std::sqrt(sum / (2.0 * n));
-    double gain = kTargetRms / std::max(rms, 1e-9);
+    double gain = (tr.loop ? kMissionRms : kTitleRms) / std::max(rms, 1e-9);
     std::vector<int16_t> pcm(2 * n);
     double peak = 0, sum2 = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -20,7 +20,8 @@ enum class PlayType { Once, Loop };
 // --- Start-up and shut-down -------------------------------------------------------------------
 
 // Opens the 640x480 drawing area in a window with the given caption, or full screen (scaled,
-// letterboxed, cursor hidden). False when no window could be made; LastError() says why.
+// letterboxed); the system's pointer shows in both. False when no window could be made;
+// LastError() says why.
 bool StartWindow(bool fullScreen, const char* title);
 // The platform's own reason for the latest failure, or "" when it has none.
 const char* LastError();

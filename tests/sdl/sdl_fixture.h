@@ -123,13 +123,13 @@ inline std::string MakeTempDir() {
   return made ? std::string(made) : std::string();
 }
 
-// A 16-bit stereo 44.1 kHz sine of the given length, as a WAV file.
-inline void WriteTone(const std::string& path, int milliseconds, double hz) {
+// A 16-bit stereo 44.1 kHz sine of the given length and peak, as a WAV file.
+inline void WriteTone(const std::string& path, int milliseconds, double hz, double peak = 8000) {
   const int rate = 44100;
   const int frames = rate * milliseconds / 1000;
   std::vector<int16_t> samples;
   for (int i = 0; i < frames; ++i) {
-    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * hz * i / rate));
+    const auto v = static_cast<int16_t>(peak * std::sin(2 * M_PI * hz * i / rate));
     samples.push_back(v);
     samples.push_back(v);
   }

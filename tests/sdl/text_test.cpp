@@ -1,7 +1,9 @@
 // Fonts through the platform: registration, faces sized in pixels, solid text from the cache.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <ostream>
@@ -153,28 +155,115 @@ TEST_F(Font, ColouredAndTranslucentTextKeepsTheSameShape) {
   EXPECT_GT(lit, 0);
 }
 
+// A label drawn grey under the pointer and white once it has left, while the next label is drawn
+// in the colour it just had: each cached text takes the colour it is drawn in, whatever colour the
+// text drawn just before it had.
+TEST_F(Font, ACachedTextTakesItsNewColourEvenWhenTheTextBeforeItHadThatColour) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  constexpr uint32_t kFirst = 0xFFFFFF;
+  constexpr uint32_t kSecond = 0x808080;
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Normal", kFirst, font);  // A in the first colour
+  const Frame shape = ReadFrame();
+  platform::DrawFontText(10, 200, "Hard", kSecond, font);  // B in the second
+  FillBackground(kBackground);
+  platform::DrawFontText(10, 10, "Normal", kSecond, font);  // A again, in B's colour
+  const Frame again = ReadFrame();
+  int lit = 0;
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const bool inked = shape.At(x, y) != kBackground;
+      lit += inked;
+      ASSERT_EQ(again.At(x, y), inked ? kSecond : kBackground)
+          << "(" << x << ", " << y << ") " << sdltest::Hex(again.At(x, y));
+    }
+  }
+  EXPECT_GT(lit, 50);
+}
+
+// Letters only, a different text for every number: what a word that changes every pass looks like.
+std::string Word(int n) {
+  std::string w = "TIME ";
+  do {
+    w += static_cast<char>('a' + n % 26);
+    n /= 26;
+  } while (n > 0);
+  return w;
+}
+
 TEST_F(Font, TextsThatChangeEveryPassKeepTheCacheBoundedAndRedrawTheSame) {
   const int font = platform::CreateFontFace(15);
   ASSERT_GE(font, 0);
   FillBackground(kBackground);
-  platform::DrawFontText(5, 5, "TIME 00:00", 0xFFFFFF, font);
+  platform::DrawFontText(5, 5, "TIME aa", 0xFFFFFF, font);
   const Frame first = ReadFrame();
   // The same text again, in any colour, is drawn from the cache.
   EXPECT_EQ(platform::sdl::TextCacheSize(), 1);
-  platform::DrawFontText(5, 300, "TIME 00:00", 0x00FF00, font);
+  platform::DrawFontText(5, 300, "TIME aa", 0x00FF00, font);
   EXPECT_EQ(platform::sdl::TextCacheSize(), 1);
 
-  // A running timer: a new text every pass, far more than the cache holds.
+  // A new text every pass, far more than the cache holds.
   for (int pass = 0; pass < 2000; ++pass) {
-    const std::string timer = "TIME " + std::to_string(pass);
-    platform::DrawFontText(5, 200, timer.c_str(), 0xFFFFFF, font);
+    platform::DrawFontText(5, 200, Word(pass).c_str(), 0xFFFFFF, font);
     ASSERT_LE(platform::sdl::TextCacheSize(), platform::sdl::kTextCacheCapacity);
   }
   EXPECT_EQ(platform::sdl::TextCacheSize(), platform::sdl::kTextCacheCapacity);
 
   FillBackground(kBackground);
-  platform::DrawFontText(5, 5, "TIME 00:00", 0xFFFFFF, font);  // long since pushed out
+  platform::DrawFontText(5, 5, "TIME aa", 0xFFFFFF, font);  // long since pushed out
   EXPECT_EQ(ReadFrame().pixels, first.pixels);
+}
+
+// Numbers that change every pass (the HUD's timer and distance) are drawn from glyphs made once per
+// font: the cache holds only the words around them, so a running timer makes no new texture.
+TEST_F(Font, ARunningNumberAddsNothingToTheCache) {
+  const int font = platform::CreateFontFace(25);
+  ASSERT_GE(font, 0);
+  char text[32];
+  for (int pass = 0; pass < 2000; ++pass) {
+    std::snprintf(text, sizeof text, "%5.2f", pass / 30.0);
+    platform::DrawFontText(5, 5, text, 0x00FF00, font);
+    std::snprintf(text, sizeof text, "After %im", 592 - pass / 4);
+    platform::DrawFontText(5, 460, text, 0x00FF00, font);
+  }
+  // " " (the timer's padding), "After " and "m".
+  EXPECT_EQ(platform::sdl::TextCacheSize(), 3);
+}
+
+// A number drawn glyph by glyph has the pixels of the whole text rendered at once, in the game's
+// font (a font that kerns digits against letters would differ exactly where it kerns).
+TEST_F(Font, TextsWithNumbersLookAsIfRenderedWhole) {
+  if (path_.find("smart_font") == std::string::npos) GTEST_SKIP() << "needs the game's own font";
+  for (int size : {15, 25, 50}) {
+    const int font = platform::CreateFontFace(size);
+    ASSERT_GE(font, 0);
+    for (const char* text : {" 0.00", "12.34", "107.93", "After 5920m", "After 0m", "Score 1000",
+                             "0123456789", "v1.0.2 ok", "9 . 9"}) {
+      SDL_Surface* whole = TTF_RenderUTF8_Solid(platform::sdl::FontOf(font), text, SDL_Color{255, 255, 255, 255});
+      ASSERT_NE(whole, nullptr) << text;
+      FillBackground(kBackground);
+      constexpr int kX = 7;
+      constexpr int kY = 11;
+      platform::DrawFontText(kX, kY, text, 0xFFFFFF, font);
+      const Frame drawn = ReadFrame();
+      int inked = 0;
+      int wrong = 0;
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+          const int sx = x - kX;
+          const int sy = y - kY;
+          const bool ink = sx >= 0 && sy >= 0 && sx < whole->w && sy < whole->h &&
+                           static_cast<const uint8_t*>(whole->pixels)[sy * whole->pitch + sx] != 0;
+          inked += ink;
+          wrong += drawn.At(x, y) != (ink ? 0xFFFFFFu : kBackground);
+        }
+      }
+      SDL_FreeSurface(whole);
+      EXPECT_GT(inked, 10) << text;
+      EXPECT_EQ(wrong, 0) << "'" << text << "' at size " << size;
+    }
+  }
 }
 
 TEST_F(Font, EmptyTextDrawsNothingAndMeasuresZero) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -97,12 +98,12 @@ TEST_F(SdlPlatform, WindowIsAFixed640By480WithTheTitleAndStartsBlack) {
   for (uint32_t p : cleared.pixels) ASSERT_EQ(p & 0xFFFFFF, 0u);
 }
 
-TEST(FullScreen, CoversTheDesktopScaledWithTheCursorHidden) {
+TEST(FullScreen, CoversTheDesktopScaledWithThePointerShown) {
   sdltest::UseDummyDriversUnlessSet();
   ASSERT_TRUE(platform::StartWindow(true, "Pulsewake")) << platform::LastError();
   SDL_Window* w = platform::sdl::Window();
   EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the game is aimed with the mouse: the pointer shows";
   int lw = 0;
   int lh = 0;
   SDL_RenderGetLogicalSize(platform::sdl::Renderer(), &lw, &lh);
@@ -311,6 +312,25 @@ TEST_F(SdlPlatform, ClockAdvancesAcrossASleep) {
   const int after = platform::GetMilliseconds();
   EXPECT_GE(before, 0);
   EXPECT_GE(after - before, 30) << "a sleep lasts at least what was asked";
+}
+
+// The clock is the system's uptime (CLOCK_MONOTONIC) in milliseconds, held in 31 bits, so that the
+// seed read right after start-up differs between runs.
+TEST_F(SdlPlatform, ClockIsTheMonotonicUptimeInThirtyOneBits) {
+  auto uptimeMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000) & 0x7FFFFFFF;
+  };
+  for (int i = 0; i < 5; ++i) {
+    const int64_t before = uptimeMs();
+    const int64_t clock = platform::GetMilliseconds();
+    const int64_t after = uptimeMs();
+    if (after < before) continue;  // the 31 bits wrapped in between
+    EXPECT_GE(clock, before);
+    EXPECT_LE(clock, after);
+    SDL_Delay(7);
+  }
 }
 
 }  // namespace

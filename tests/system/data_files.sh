@@ -4,7 +4,8 @@
 # Checks the files in data/ against what the game relies on: picture sizes,
 # the grid's 80-px horizontal period, the anchor points and transparency of
 # the sprites, and for every track what SDL_mixer actually plays: length,
-# rate, channels, peak level, loudness, and for the looping mission tracks a
+# rate, channels, peak level, loudness (the missions alike, the title below
+# them), and for the looping mission tracks a
 # seam with neither a gap of silence nor a click.
 #
 # Pictures are read through SDL_image and music through SDL_mixer (with the
@@ -207,10 +208,18 @@ for name in ('title', 'game_easy', 'game_normal', 'game_hard', 'game_extra', 'ga
         check(seam <= p999, f"{name} seam {chname}: largest step {seam} at the seam, "
                             f"99.9% of steps within 1 s are <= {p999} (max {around[-1]})")
 
-if loudness:
-    spread = max(loudness.values()) - min(loudness.values())
-    check(spread <= 3.0, f"tracks have similar loudness: RMS from {min(loudness.values()):.2f} to "
-                         f"{max(loudness.values()):.2f} dBFS (spread {spread:.2f} dB, needs <= 3)")
+missions = {k: v for k, v in loudness.items() if k != 'title'}
+if missions:
+    spread = max(missions.values()) - min(missions.values())
+    check(spread <= 3.0, f"mission tracks have similar loudness: RMS from {min(missions.values()):.2f} to "
+                         f"{max(missions.values()):.2f} dBFS (spread {spread:.2f} dB, needs <= 3)")
+if missions and 'title' in loudness:
+    # The missions play at the game's volume 150, the title at full volume: the missions are
+    # mastered hotter to make up for it. (How loud each is as heard is checked in the SDL layer's
+    # tests, through the game's own volume curve.)
+    below = [v - loudness['title'] for v in missions.values()]
+    check(all(3.0 <= b <= 10.0 for b in below),
+          f"the title is mastered {min(below):.2f} to {max(below):.2f} dB below the missions (needs 3 to 10)")
 
 # ------------------------------------------------------------------ font and size
 font = os.path.join(data, 'smart_font.otf')

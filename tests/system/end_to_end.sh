@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib gcc pkg-config libsdl2-mixer-dev
 #
 # One whole game on the real binary, in real time, under Xvfb, played with real pointer events:
 # the logo, the title, the selection (pointing at CantClear greys it and sends a ring; clicking it
@@ -10,7 +10,8 @@
 # The sound goes through SDL's disk audio driver into a file that grows in real time; its size at
 # each step marks where that step is in the recording. It must be silent during the logo, playing
 # during the title and the mission, fade out when the player is caught, stay silent on the result,
-# and play again on the title.
+# and play again on the title. The click that chooses the difficulty stops the title with a short
+# fade, not a cut, and the mission's music is heard about as loud as the title's.
 #
 # Run from the repository root with PULSEWAKE_BIN=path/to/pulsewake. With PULSEWAKE_SCREENSHOTS=DIR
 # the title, the selection, the mission and the result are also saved there as PNGs; with
@@ -181,6 +182,7 @@ e2e_log "ring over after $(awk -v a="$(date +%s.%N)" -v b="$hover_start" 'BEGIN 
 
 # --- Countdown -----------------------------------------------------------------------------------
 e2e_step "countdown"
+click_mark=$(e2e_audio_mark)
 e2e_press
 e2e_wait_for "the mission's HUD" 10 is_mission
 mission_mark=$(e2e_audio_mark)
@@ -255,6 +257,21 @@ fade=$(e2e_py fade "$E2E_AUDIO" "$mission_mark" "$result_mark" "$mission_level" 
     e2e_fail "when caught: $fade"
 e2e_log "fade: $fade"
 quiet "the result" "$result_mark" "$leave_mark"
+# The click that chose the difficulty stopped the title: compared with the title and the mission's
+# track decoded on their own (through SDL_mixer, as the game plays them), the recording follows the
+# title to the click and lets it go over a few milliseconds, not within one sample; the mission is
+# then heard about as loud as the title was.
+probe=$E2E_WORK/probe
+gcc -O2 -o "$probe" tools/pulsewake_probe.c $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) \
+    2>"$E2E_WORK/probe.log" || e2e_fail "cannot build tools/pulsewake_probe.c: $(head -3 "$E2E_WORK/probe.log")"
+for t in title game_cantclear; do
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
+        "$probe" music "data/bgm/$t.mp3" 1 "$E2E_WORK/$t.raw" 2>>"$E2E_WORK/probe.log" ||
+        e2e_fail "cannot decode data/bgm/$t.mp3"
+done
+stopped=$(e2e_py stop "$E2E_AUDIO" "$E2E_WORK/title.raw" "$E2E_WORK/game_cantclear.raw" \
+    "$click_mark" "$mission_mark" 2>&1) || e2e_fail "when the title stops: $stopped"
+e2e_log "title stopped: $stopped"
 
 # --- Back to the title ---------------------------------------------------------------------------
 e2e_step "back to the title"

@@ -4,7 +4,8 @@
 # The real game binary on a virtual X server, started from the repository root:
 #  1. a window titled "Pulsewake", 640x480, appears and the logo fades in from black;
 #     closing the window as a window manager does (WM_DELETE_WINDOW) ends the game with status 0;
-#  2. with "full" under a window manager it covers the whole screen and closes the same way;
+#  2. with "full" under a window manager it covers the whole screen, shows the pointer (the game
+#     is aimed with the mouse alone) and closes the same way;
 #  3. started in an empty folder it shows the "Process Abort!" box and, once that is dismissed,
 #     ends with status 1;
 #  4. started with no display at all it ends with status 1 and says why on standard error.
@@ -120,6 +121,30 @@ if ((have_logo)); then
     sleep 0.1
   done
   [[ $size == 1024x768 ]] || xvfb_fail "full screen window is $size, not the screen's 1024x768"
+  # The game is aimed with the mouse alone: over the full-screen game the pointer must be drawn.
+  # XFixes hands back the cursor image the server shows at the pointer; a hidden cursor is an image
+  # with no opaque pixel.
+  xdotool mousemove 512 384
+  for ((i = 0; i < 20; i++)); do
+    pointer=$("$XVFB_PY" - <<'PY'
+import sys
+from Xlib import X, display
+d = display.Display()
+d.xfixes_query_version()
+under = d.screen().root.query_pointer()
+img = d.xfixes_get_cursor_image(d.screen().root)
+lit = sum(1 for p in img.cursor_image if p >> 24)
+# The pointer must be over the game's window (or a child of it) for its cursor to be the one shown.
+top = under.child
+print(f"{lit} {img.width}x{img.height} {'over' if top != X.NONE else 'off'}")
+PY
+)
+    [[ ${pointer%% *} -gt 0 ]] 2>/dev/null && break
+    sleep 0.1
+  done
+  xvfb_log "pointer over the full screen: $pointer (opaque pixels, size, over the window)"
+  [[ ${pointer%% *} -gt 0 && $pointer == *over ]] 2>/dev/null ||
+    xvfb_fail "no pointer shows over the full-screen game (cursor image: $pointer)"
   xvfb_close_window "$win" || xvfb_fail "could not send WM_DELETE_WINDOW"
   xvfb_wait_exit "$game" 10
   status=$?

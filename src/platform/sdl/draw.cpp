@@ -5,6 +5,7 @@
 #include <SDL_test_font.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -49,9 +50,23 @@ void AddSpan(std::vector<SDL_Rect>& rects, int64_t x1, int64_t y1, int64_t x2, i
                    static_cast<int>(y2 - y1)});
 }
 
+// SDL's software renderer copies the rectangles of one call into a scratch array, on its stack for
+// up to 7 of them and from the heap beyond: handed over 7 at a time, a pass's circles allocate
+// nothing. The accelerated renderers turn every call into vertices in heap buffers whatever its
+// size, so there the fewest calls allocate the least.
+size_t RectsPerCall() {
+  SDL_RendererInfo info;
+  const bool software = SDL_GetRendererInfo(platform::sdl::Renderer(), &info) == 0 &&
+                        SDL_strcmp(info.name, "software") == 0;
+  return software ? 7 : static_cast<size_t>(INT_MAX);
+}
+
 void FillRects(const std::vector<SDL_Rect>& rects) {
-  if (!rects.empty()) {
-    SDL_RenderFillRects(platform::sdl::Renderer(), rects.data(), static_cast<int>(rects.size()));
+  if (rects.empty()) return;
+  const size_t perCall = RectsPerCall();
+  for (size_t i = 0; i < rects.size(); i += perCall) {
+    const size_t n = std::min(perCall, rects.size() - i);
+    SDL_RenderFillRects(platform::sdl::Renderer(), rects.data() + i, static_cast<int>(n));
   }
 }
 

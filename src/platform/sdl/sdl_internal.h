@@ -4,6 +4,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_ttf.h>
 
 #include <cstdint>
 #include <string>
@@ -30,6 +31,7 @@ void ReleasePictures();
 // --- Text (text.cpp) -----------------------------------------------------------------------------
 void ReleaseFonts();
 int TextCacheSize();  // rendered texts currently held
+TTF_Font* FontOf(int font);  // the SDL_ttf font behind a handle, or nullptr
 constexpr int kTextCacheCapacity = 256;
 
 // --- Sound (sound.cpp) -------------------------------------------------------------------------
@@ -37,6 +39,8 @@ constexpr int kTextCacheCapacity = 256;
 bool EnsureAudio();
 void PauseMusicForStandstill();
 void ResumeMusicAfterStandstill();
+// Halts a stopped music once its short fade-out has run (the pump calls it every pass).
+void SettleStoppedMusic();
 void ReleaseSounds();
 // Mix_VolumeMusic's 0..128 for the game's 0..255 volume.
 int MixerVolumeFor(int volume);

@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -24,9 +25,75 @@ std::vector<Sound> sounds;
 int current = -1;
 bool pausedForStandstill = false;
 
+// A stop lets the music go over a few milliseconds instead of cutting it within one sample, which
+// a listener hears as a click. The game sees the sound stopped at once; the mixer's thread fades
+// the stream out, keeps it silent after, and the next pump halts it. `fade` is shared with the
+// mixer's thread: this thread moves it from None to Running, that one from Running to Done, this
+// one back to None only once the music is halted. `fadeLeft` belongs to whichever thread may move
+// `fade` next.
+constexpr int kStopFadeMs = 8;
+enum Fade { kNone, kRunning, kDone };
+std::atomic<int> fade{kNone};
+int fadeFrames = 0;  // the whole fade at the opened rate; 0 when the format cannot be faded
+int fadeLeft = 0;
+int openChannels = 2;
+
+void SDLCALL FadeOutStream(int, void* stream, int length, void*) {
+  if (fade.load() == kNone) return;
+  auto* samples = static_cast<int16_t*>(stream);
+  const int frames = length / static_cast<int>(sizeof(int16_t)) / openChannels;
+  for (int i = 0; i < frames; ++i) {
+    // A raised cosine from 1 to 0: no corner at either end of the fade.
+    double gain = 0.0;
+    if (fadeLeft > 0) {
+      gain = 0.5 * (1.0 + std::cos(M_PI * (fadeFrames - fadeLeft + 1) / (fadeFrames + 1)));
+      --fadeLeft;
+    }
+    for (int c = 0; c < openChannels; ++c) {
+      int16_t& v = samples[i * openChannels + c];
+      v = static_cast<int16_t>(std::lround(v * gain));
+    }
+  }
+  if (fadeLeft == 0) fade.store(kDone);
+}
+
+Uint32 fadeStartedAt = 0;  // SDL_GetTicks() of the stop
+
+// A music started while a stopped one is still fading waits for the end of the fade (the mixer
+// fades one buffer ahead, so at most about 50 ms) and starts at the next pump: replacing the
+// stream at once would cut the old music off in one sample after all. The game sees it playing
+// from the start call on.
+int pending = -1;
+bool pendingLoops = false;
+
 Sound* Find(int sound) {
   if (sound < 0 || sound >= static_cast<int>(sounds.size())) return nullptr;
   return &sounds[sound];
+}
+
+bool Play(int sound, bool loop) {
+  const Sound& s = sounds[sound];
+  Mix_VolumeMusic(platform::sdl::MixerVolumeFor(s.volume));
+  if (Mix_PlayMusic(s.music, loop ? -1 : 1) != 0) return false;
+  Mix_VolumeMusic(platform::sdl::MixerVolumeFor(s.volume));
+  return true;
+}
+
+// Halts the stream once a stopped music's fade has run out (at once when `now`, or when the
+// mixer has not got to it for far longer than it should), then starts the music that waited.
+void Settle(bool now) {
+  if (audio != Audio::Open) return;
+  const int f = fade.load();
+  if (f == kRunning && !now && SDL_GetTicks() - fadeStartedAt < 250) return;
+  if (f != kNone) {
+    Mix_HaltMusic();
+    fade.store(kNone);
+  }
+  if (pending >= 0) {
+    const int sound = pending;
+    pending = -1;
+    if (!Play(sound, pendingLoops) && current == sound) current = -1;
+  }
 }
 
 bool OpenMixer() {
@@ -54,23 +121,37 @@ bool EnsureAudio() {
     open = OpenMixer();
   }
   audio = open ? Audio::Open : Audio::Unavailable;
+  if (open) {
+    int rate = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    fadeFrames = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) == 1 && format == AUDIO_S16SYS && channels > 0 &&
+        Mix_RegisterEffect(MIX_CHANNEL_POST, FadeOutStream, nullptr, nullptr) != 0) {
+      openChannels = channels;
+      fadeFrames = rate * kStopFadeMs / 1000;
+    }
+  }
   return open;
 }
 
-// The game's volume scale is heard as loudness, which follows the logarithm of the amplitude.
-// Squaring the fraction is a -40 dB-per-decade curve: 255 is full, 150 is about -9 dB, and a fade
-// that steps the value down evenly sounds like an even fade instead of holding loud and then
-// dropping away at the end, as a linear mapping would.
+// The game's volume scale is heard as loudness, which follows the logarithm of the amplitude. The
+// mixer's gain is the fraction to the power 1.5: 255 is full, 150 (the missions' level) about -7 dB,
+// and a fade that steps the value down evenly sounds like an even fade (each step a little more
+// in decibels as it goes) instead of holding loud and then dropping away at the end, as a linear
+// mapping would. A steeper curve would sink the missions' 150 below the title's 255 by more than
+// the tracks' mastering can make up while keeping their peaks below -1 dBFS.
 int MixerVolumeFor(int volume) {
   if (volume <= 0) return 0;
   if (volume >= 255) return MIX_MAX_VOLUME;
   const double fraction = volume / 255.0;
-  const int mixed = static_cast<int>(std::lround(MIX_MAX_VOLUME * fraction * fraction));
+  const int mixed = static_cast<int>(std::lround(MIX_MAX_VOLUME * std::pow(fraction, 1.5)));
   return std::max(1, mixed);  // a volume above 0 is never quite silent
 }
 
 void PauseMusicForStandstill() {
   if (audio != Audio::Open) return;
+  Settle(true);  // music that was stopped must not come back when the game resumes
   if (Mix_PlayingMusic() && !Mix_PausedMusic()) {
     Mix_PauseMusic();
     pausedForStandstill = true;
@@ -82,8 +163,14 @@ void ResumeMusicAfterStandstill() {
   pausedForStandstill = false;
 }
 
+void SettleStoppedMusic() { Settle(false); }
+
 void ReleaseSounds() {
-  if (audio == Audio::Open) Mix_HaltMusic();
+  if (audio == Audio::Open) {
+    Mix_HaltMusic();
+    fade.store(kNone);
+  }
+  pending = -1;
   for (Sound& s : sounds) Mix_FreeMusic(s.music);
   sounds.clear();
   current = -1;
@@ -112,12 +199,19 @@ int StartSound(int sound, PlayType type) {
   if (s == nullptr) return -1;
   // Starting a piece of music replaces whatever the stream played before.
   pausedForStandstill = false;
-  Mix_VolumeMusic(sdl::MixerVolumeFor(s->volume));
-  if (Mix_PlayMusic(s->music, type == PlayType::Loop ? -1 : 1) != 0) {
+  pending = -1;
+  const bool loop = type == PlayType::Loop;
+  if (fade.load() == kRunning) {
+    pending = sound;
+    pendingLoops = loop;
+    current = sound;
+    return 0;
+  }
+  Settle(true);
+  if (!Play(sound, loop)) {
     current = -1;
     return -1;
   }
-  Mix_VolumeMusic(sdl::MixerVolumeFor(s->volume));
   current = sound;
   return 0;
 }
@@ -126,7 +220,15 @@ int StopSound(int sound) {
   if (Find(sound) == nullptr) return -1;
   // Another handle's music on the stream is none of this handle's business.
   if (sound == current) {
-    Mix_HaltMusic();
+    if (pending == sound) {
+      pending = -1;  // it never reached the stream; the music before it goes on fading
+    } else if (fadeFrames > 0 && fade.load() == kNone && Mix_PlayingMusic() && !Mix_PausedMusic()) {
+      fadeLeft = fadeFrames;
+      fadeStartedAt = SDL_GetTicks();
+      fade.store(kRunning);
+    } else {
+      Mix_HaltMusic();
+    }
     current = -1;
   }
   return 0;
@@ -134,14 +236,15 @@ int StopSound(int sound) {
 
 int IsSoundPlaying(int sound) {
   if (Find(sound) == nullptr) return -1;
-  return sound == current && Mix_PlayingMusic() ? 1 : 0;
+  return sound == current && (pending == sound || Mix_PlayingMusic()) ? 1 : 0;
 }
 
 void SetSoundVolume(int sound, int volume) {
   Sound* s = Find(sound);
   if (s == nullptr) return;
   s->volume = std::clamp(volume, 0, 255);
-  if (sound == current) Mix_VolumeMusic(sdl::MixerVolumeFor(s->volume));
+  // A music waiting for the stream takes its volume when it starts.
+  if (sound == current && pending != sound) Mix_VolumeMusic(sdl::MixerVolumeFor(s->volume));
 }
 
 }  // namespace platform

@@ -28,9 +28,29 @@ struct CachedText {
   SDL_Texture* texture;
   int width;
   int height;
+  int advance;  // how far the pen moves past the text
 };
 std::list<CachedText> cacheOrder;  // most recently drawn first
 std::unordered_map<std::string, std::list<CachedText>::iterator> cacheIndex;
+
+// Numbers change every pass (the HUD's timer, the distance still to go): they are drawn glyph by
+// glyph from textures made once per font, so a new number makes no texture. Only digits and the
+// decimal point go this way; the font puts no kerning between them, so a number drawn from its
+// glyphs has the very pixels of the whole text rendered at once.
+constexpr char kGlyphChars[] = "0123456789.";
+constexpr int kGlyphCount = sizeof kGlyphChars - 1;
+struct Glyph {
+  SDL_Texture* texture = nullptr;  // nullptr for a glyph with no ink
+  int left = 0;  // where the texture starts, from the pen position
+  int width = 0;
+  int height = 0;
+  int advance = 0;
+};
+struct GlyphSet {
+  bool made = false;
+  Glyph glyphs[kGlyphCount];
+};
+std::vector<GlyphSet> glyphSets;  // one per font, made at the font's first number
 
 bool EnsureTtf() { return TTF_WasInit() > 0 || TTF_Init() == 0; }
 
@@ -74,10 +94,100 @@ const CachedText* Rendered(int font, const char* text) {
   const int h = surface->h;
   SDL_FreeSurface(surface);
   if (texture == nullptr) return nullptr;
+  int advance = w;
+  int ignored = 0;
+  if (TTF_SizeUTF8(f, text, &advance, &ignored) != 0) advance = w;
   if (static_cast<int>(cacheOrder.size()) >= platform::sdl::kTextCacheCapacity) DropOldest();
-  cacheOrder.push_front({key, texture, w, h});
+  cacheOrder.push_front({key, texture, w, h, advance});
   cacheIndex[cacheOrder.front().key] = cacheOrder.begin();
   return &cacheOrder.front();
+}
+
+int GlyphIndex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return c == '.' ? kGlyphCount - 1 : -1;
+}
+
+void DestroyGlyphs(GlyphSet& set) {
+  for (Glyph& g : set.glyphs) {
+    if (g.texture) SDL_DestroyTexture(g.texture);
+    g = Glyph{};
+  }
+  set.made = false;
+}
+
+// Renders the font's digits and point once; false (and nothing kept) if any of them fails.
+bool MakeGlyphs(int font) {
+  GlyphSet& set = glyphSets[font];
+  if (set.made) return true;
+  TTF_Font* f = fonts[font];
+  SDL_Renderer* r = platform::sdl::Renderer();
+  if (r == nullptr) return false;
+  for (int i = 0; i < kGlyphCount; ++i) {
+    Glyph& g = set.glyphs[i];
+    const Uint32 ch = static_cast<unsigned char>(kGlyphChars[i]);
+    int minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool ok = TTF_GlyphMetrics32(f, ch, &minX, &maxX, &minY, &maxY, &g.advance) == 0;
+    SDL_Surface* surface = ok ? TTF_RenderGlyph32_Solid(f, ch, SDL_Color{255, 255, 255, 255}) : nullptr;
+    if (surface) {
+      // A glyph reaching left of its pen position is rendered from its leftmost pixel.
+      g.left = std::min(0, minX);
+      g.width = surface->w;
+      g.height = surface->h;
+      g.texture = SDL_CreateTextureFromSurface(r, surface);
+      SDL_FreeSurface(surface);
+    }
+    if (g.texture == nullptr) {
+      DestroyGlyphs(set);
+      return false;
+    }
+    SDL_SetTextureBlendMode(g.texture, SDL_BLENDMODE_BLEND);
+  }
+  set.made = true;
+  return true;
+}
+
+void Tint(SDL_Texture* texture, uint32_t color) {
+  // The glyphs' background is transparent in the texture, so the texture always blends; the blend
+  // factor only adds translucency.
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureAlphaMod(texture, platform::sdl::CurrentAlpha());
+  SDL_SetTextureColorMod(texture, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+// Draws a text that holds a number: the digits from the glyphs, the words between them from the
+// text cache, one after the other at the pen position. False when it cannot (the caller then
+// draws the text whole).
+bool DrawWithGlyphs(int x, int y, const char* text, uint32_t color, int font) {
+  static char run[256];
+  if (std::strlen(text) >= sizeof run || !MakeGlyphs(font)) return false;
+  SDL_Renderer* r = platform::sdl::Renderer();
+  const GlyphSet& set = glyphSets[font];
+  int pen = x;
+  const char* c = text;
+  while (*c != '\0') {
+    if (GlyphIndex(*c) >= 0) {
+      const Glyph& g = set.glyphs[GlyphIndex(*c)];
+      Tint(g.texture, color);
+      const SDL_Rect dst{pen + g.left, y, g.width, g.height};
+      SDL_RenderCopy(r, g.texture, nullptr, &dst);
+      pen += g.advance;
+      ++c;
+      continue;
+    }
+    size_t n = 0;
+    while (c[n] != '\0' && GlyphIndex(c[n]) < 0) ++n;
+    std::memcpy(run, c, n);
+    run[n] = '\0';
+    c += n;
+    const CachedText* t = Rendered(font, run);
+    if (t == nullptr) return false;
+    Tint(t->texture, color);
+    const SDL_Rect dst{pen, y, t->width, t->height};
+    SDL_RenderCopy(r, t->texture, nullptr, &dst);
+    pen += t->advance;
+  }
+  return true;
 }
 
 // The game asks for fonts "n pixels high"; SDL_ttf takes a point size, which at its 72 dpi is the
@@ -101,9 +211,12 @@ int PointSizeForHeight(TTF_Font* font, int pixels) {
 namespace platform::sdl {
 
 int TextCacheSize() { return static_cast<int>(cacheOrder.size()); }
+TTF_Font* FontOf(int font) { return FindFont(font); }
 
 void ReleaseFonts() {
   while (!cacheOrder.empty()) DropOldest();
+  for (GlyphSet& set : glyphSets) DestroyGlyphs(set);
+  glyphSets.clear();
   for (TTF_Font* f : fonts) {
     if (f) TTF_CloseFont(f);
   }
@@ -146,18 +259,16 @@ int CreateFontFace(int size) {
   TTF_SetFontSize(font, PointSizeForHeight(font, size));
   TTF_SetFontHinting(font, TTF_HINTING_MONO);
   fonts.push_back(font);
+  glyphSets.emplace_back();
   return static_cast<int>(fonts.size()) - 1;
 }
 
 void DrawFontText(int x, int y, const char* text, uint32_t color, int font) {
   if (text == nullptr || text[0] == '\0' || FindFont(font) == nullptr) return;
+  if (std::strpbrk(text, "0123456789") != nullptr && DrawWithGlyphs(x, y, text, color, font)) return;
   const CachedText* t = Rendered(font, text);
   if (t == nullptr) return;
-  // The glyphs' background is transparent in the texture, so the texture always blends; the blend
-  // factor only adds translucency.
-  SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureAlphaMod(t->texture, sdl::CurrentAlpha());
-  SDL_SetTextureColorMod(t->texture, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+  Tint(t->texture, color);
   const SDL_Rect dst{x, y, t->width, t->height};
   SDL_RenderCopy(sdl::Renderer(), t->texture, nullptr, &dst);
 }

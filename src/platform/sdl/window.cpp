@@ -147,7 +147,9 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   // The game draws for 640x480; SDL scales that to the window and letterboxes a full screen of
   // another shape, and hands the cursor back in the same 640x480 pixels.
   SDL_RenderSetLogicalSize(renderer, sdl::kScreenWidth, sdl::kScreenHeight);
-  SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
+  // The system's pointer shows in both modes: the game is played with the mouse alone, and in
+  // full screen the player would otherwise aim every step blind until the crosshair appears.
+  SDL_ShowCursor(SDL_ENABLE);
   IMG_Init(IMG_INIT_PNG);
 
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -175,6 +177,7 @@ void ShutDown() {
 }
 
 bool PumpEvents() {
+  sdl::SettleStoppedMusic();
   SDL_Event e;
   while (SDL_PollEvent(&e)) Handle(e);
   if (closed) return false;

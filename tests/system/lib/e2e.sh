@@ -298,6 +298,91 @@ def fade(path, start, end, level):
     if end > 0.25 * level or fall < 9:
         sys.exit('the music stops without fading out')
 
+def pcm(path):
+    a = array.array('h')
+    with open(path, 'rb') as f:
+        a.frombytes(f.read())
+    if sys.byteorder != 'little':
+        a.byteswap()
+    return a
+
+def first_nonzero(a, start=0):
+    for i in range(start, len(a)):
+        if a[i]:
+            return i
+    return -1
+
+def gain(rec, r0, track, t0, frames):
+    # The factor that best turns the track into the recording over `frames` frames from the two
+    # positions (least squares), and how much of the recording that leaves unexplained.
+    n = 2 * frames
+    x = track[t0:t0 + n]
+    y = rec[r0:r0 + n]
+    xx = sum(v * v for v in x)
+    if len(x) < n or len(y) < n or xx == 0:
+        return 0.0, 1.0, 0.0
+    g = sum(a * b for a, b in zip(x, y)) / xx
+    yy = sum(v * v for v in y)
+    rest = sum((b - g * a) ** 2 for a, b in zip(x, y))
+    return g, (rest / yy if yy else 0.0), math.sqrt(xx / n)
+
+def db(v):
+    return 20 * math.log10(v) if v > 0 else -999.0
+
+def stop(rec_path, title_path, mission_path, click, after):
+    # The title as the selection's click stops it: the recording follows the title decoded on its
+    # own sample for sample until the click, then lets it go over a few milliseconds. Then the
+    # mission's music: the levels of both as heard, each the factor the game plays it at (found
+    # from the recording) times the whole track's own RMS.
+    rec, title, mission = pcm(rec_path), pcm(title_path), pcm(mission_path)
+    r0, t0 = first_nonzero(rec), first_nonzero(title)
+    if r0 < 0 or t0 < 0:
+        sys.exit('no title in the recording')
+    off = (r0 - t0) & ~1
+    if off < 0:
+        sys.exit('the recording starts inside the title')
+    # Where the recording leaves the title.
+    leave = -1
+    for i in range(t0, min(len(title), len(rec) - off)):
+        if abs(rec[off + i] - title[i]) > 2:
+            leave = i & ~1
+            break
+    if leave < 0:
+        sys.exit('the recording never leaves the title')
+    at = (off + leave) * 2  # bytes into the recording
+    if at < int(click) - 8 * 8192 or at > int(after):
+        sys.exit('the recording leaves the title at %.2f s, not at the click (%.2f..%.2f s)' %
+                 (at / 176400, int(click) / 176400, int(after) / 176400))
+    followed = (leave - t0) / 88200
+    ms = 88  # stereo samples in a millisecond, near enough (44.1 frames)
+    g1, rest1, lvl1 = gain(rec, off + leave + ms, title, leave + ms, 22)
+    g4, rest4, _ = gain(rec, off + leave + 4 * ms, title, leave + 4 * ms, 22)
+    print('followed the title for %.2f s; 1 ms after leaving it the title is at %.2f of its level '
+          '(unexplained %.3f, title there at RMS %.0f), at 4 ms %.2f' % (followed, g1, rest1, lvl1, g4))
+    if lvl1 < 100:
+        sys.exit('the title is too quiet where it was stopped to judge the stop')
+    if not (0.1 < g1 < 0.985) or rest1 > 0.1:
+        sys.exit('the title is cut: 1 ms after the stop it is at %.2f of its level, unexplained %.2f '
+                 '(a fade keeps it there, lower)' % (g1, rest1))
+    if not g4 < g1:
+        sys.exit('the title does not fade after the stop (%.2f at 1 ms, %.2f at 4 ms)' % (g1, g4))
+    # The mission's music starts from its beginning once the title has gone.
+    m0 = first_nonzero(mission)
+    r1 = first_nonzero(rec, off + leave + 20 * ms)
+    if r1 < 0 or m0 < 0:
+        sys.exit('no mission music after the title stopped')
+    r1 &= ~1
+    gt, _, _ = gain(rec, off + t0, title, t0, 44100)
+    gm, restm, _ = gain(rec, r1, mission, m0, 30000)
+    heard_t = db(gt) + db(math.sqrt(sum(v * v for v in title[::7]) / len(title[::7])) / 32768)
+    heard_m = db(gm) + db(math.sqrt(sum(v * v for v in mission[::7]) / len(mission[::7])) / 32768)
+    print('as heard: title %.2f dBFS RMS (played at %.3f), mission %.2f dBFS RMS (played at %.3f, '
+          'unexplained %.3f): %.2f dB apart' % (heard_t, gt, heard_m, gm, restm, heard_m - heard_t))
+    if restm > 0.05:
+        sys.exit('the recording after the stop is not the mission\'s music from its start')
+    if abs(heard_m - heard_t) > 3.0:
+        sys.exit('the mission is heard %.2f dB from the title (needs within 3 dB)' % (heard_m - heard_t))
+
 def desktop_exec(path):
     # The program a desktop entry's Exec line starts, unescaped as desktops do: first the string
     # escapes of the file, then the quoting of the command line.
@@ -341,6 +426,8 @@ elif cmd == 'envelope':
     envelope(*args)
 elif cmd == 'fade':
     fade(*args)
+elif cmd == 'stop':
+    stop(*args)
 elif cmd == 'desktop-exec':
     desktop_exec(args[0])
 elif cmd == 'size':
