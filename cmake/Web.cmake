@@ -35,7 +35,12 @@ function(pulsewake_web_targets)
   # The page (web/index.html) fetches pulsewake.data itself, to show its progress and check it,
   # then starts the game on the player's first click: hence no run at load.
   target_link_options(pulsewake PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
-    "-sEXPORTED_RUNTIME_METHODS=['callMain']"
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','ENV']"
     "--preload-file" "${PROJECT_SOURCE_DIR}/data@/data")
   set_property(TARGET pulsewake APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/data)
+
+  # The benchmark's floor (bench/web_bench.py): the same page loop, clearing and presenting only.
+  add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_bare.cpp)
+  target_link_libraries(pulsewake-web-bare PRIVATE pulsewake_game platform_sdl)
+  target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
 endfunction()

@@ -2,15 +2,27 @@
 // page's frame callback instead of a while loop (a page must return to the browser every frame).
 #include <emscripten.h>
 
+#include "app/pacing.h"
 #include "app/shell.h"
 #include "platform/web/loop.h"
+#include "scenes/scene_controller.h"
 
 namespace {
 
 void OnFrame() {
   // The game's pacing decides: most frames at 60 Hz carry no pass.
   if (!platform::web::PassDue()) return;
-  if (!RunPass()) {
+  const int scene = static_cast<int>(GetScene());  // the one this pass runs
+  const double start = emscripten_get_now();
+  const bool open = RunPass();
+  // Each pass's start, cost, scene and place in its 30-pass window, for a page that wants to
+  // measure them (bench/web_bench.py sets Module.pulsewakePass); nothing happens otherwise.
+  EM_ASM(
+      {
+        if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3);
+      },
+      start, emscripten_get_now() - start, scene, GetWindowPasses());
+  if (!open) {
     ShutDownGame();
     emscripten_cancel_main_loop();
   }
