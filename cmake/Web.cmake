@@ -4,6 +4,11 @@
 # "ports" (-sUSE_SDL=2, or a bare -lSDL2_mixer, which emcc turns into one) download from the
 # internet and are never used. Without the prefix only the headless replay is built.
 find_package(SDL2 CONFIG QUIET)
+# SDL2_image 2.6.3's package file asks for libpng even when, as here, PNG is read by its built-in
+# stb loader; nothing of libpng is linked, so an empty stand-in satisfies it.
+if(NOT TARGET PNG::PNG)
+  add_library(PNG::PNG INTERFACE IMPORTED)
+endif()
 find_package(SDL2_image CONFIG QUIET)
 find_package(SDL2_mixer CONFIG QUIET)
 find_package(SDL2_ttf CONFIG QUIET)
@@ -32,6 +37,11 @@ function(pulsewake_web_targets)
   if(NOT TARGET pulsewake)
     return()
   endif()
+  # SDL's browser code calls two JavaScript helpers of emscripten's, which emcc links only when
+  # asked (its own SDL port asks for them the same way). Named in a file: their names start with
+  # '$', which CMake's link rules would double.
+  target_link_options(platform_sdl INTERFACE
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/cmake/web-js-library-funcs.json")
   # The page (web/index.html) fetches pulsewake.data itself, to show its progress and check it,
   # then starts the game on the player's first click: hence no run at load.
   target_link_options(pulsewake PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0

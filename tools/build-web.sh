@@ -13,7 +13,8 @@ bash tools/install-deps.sh web
 # This machine's node may not search Debian's module folder, where emcc's link step finds acorn.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-prefix=$(bash tools/deps/sdl-family.sh web | tail -1)
+# PULSEWAKE_WEB_SDL_PREFIX names a prefix already built by that script, to skip asking it.
+prefix=${PULSEWAKE_WEB_SDL_PREFIX:-$(bash tools/deps/sdl-family.sh web | tail -1)}
 [ -f "$prefix/.complete" ] || { echo "build-web: no SDL2 for WebAssembly in '$prefix'" >&2; exit 1; }
 
 build=${PULSEWAKE_WEB_BUILD_DIR:-build-web}

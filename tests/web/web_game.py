@@ -92,20 +92,77 @@ def main():
     return 0
 
 
+# Every pass's start time (page clock) and the loudest sample of each block the game's sound
+# device delivered, taken from the page.
+WATCH = """(function () {
+  window.__passes = [];
+  Module.pulsewakePass = function (t) { __passes.push(t); };
+  window.__peaks = [];
+  var node = Module.SDL2.audio.scriptProcessorNode, play = window.__play = node.onaudioprocess;
+  node.onaudioprocess = function (e) {
+    play.call(this, e);
+    var d = e.outputBuffer.getChannelData(0), m = 0;
+    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
+    __peaks.push([performance.now(), m]);
+  };
+  return true;
+})()"""
+
+
+def standstill(s, shot, is_title):
+    """In a background tab the game runs no pass and its music pauses; back in front it goes on
+    where it stood, at its own pace (no burst of late passes)."""
+    s.js(WATCH)
+    time.sleep(1.5)
+    t_hide = s.js('performance.now()')
+    heard = s.js('__peaks.filter(function (p) { return p[1] > 0.01; }).length')
+    if heard == 0:
+        raise Failure('no sound from the title before the page was hidden')
+    other = s.call('Target.createTarget', url='about:blank')['targetId']
+    s.wait_for('the page hidden behind a new tab', 5, lambda: s.js('document.hidden'))
+    time.sleep(2)
+    t_back = s.js('performance.now()')
+    s.call('Target.closeTarget', targetId=other)
+    s.call('Page.bringToFront')
+    s.wait_for('the page shown again', 5, lambda: not s.js('document.hidden'))
+    time.sleep(2)
+    passes = s.js('__passes')
+    peaks = s.js('__peaks')
+    hidden_passes = [t for t in passes if t_hide + 200 < t < t_back]
+    loud_hidden = [m for t, m in peaks if t_hide + 300 < t < t_back - 100 and m > 0.001]
+    after = [t for t in passes if t > t_back]
+    log('hidden: %d passes, %d loud sound blocks; shown again: %d passes in the next %.1f s' % (
+        len(hidden_passes), len(loud_hidden), len(after), (passes[-1] - t_back) / 1000 if passes else 0))
+    if hidden_passes:
+        raise Failure('%d passes ran while the page was hidden' % len(hidden_passes))
+    if loud_hidden:
+        raise Failure('the music played on while the page was hidden (%d blocks)' % len(loud_hidden))
+    if not after:
+        raise Failure('no pass after the page was shown again')
+    span = (after[-1] - after[0]) / 1000
+    rate = (len(after) - 1) / span if span > 0 else 0
+    if not 25 <= rate <= 35:
+        raise Failure('%.1f passes a second after the page came back, not 30' % rate)
+    if not [m for t, m in s.js('__peaks') if t > t_back + 300 and m > 0.01]:
+        raise Failure('the music did not resume with the page')
+    if not is_title(shot()):
+        raise Failure('the title is gone after the page came back')
+    s.js('Module.pulsewakePass = null; Module.SDL2.audio.scriptProcessorNode.onaudioprocess = __play; true')
+
+
 def run(s):
     def shot():
         LAST[0] = s.shot()
         return LAST[0]
 
     def keep(name, page=False):
+        # The whole page as the player sees it, and the canvas the checks looked at.
         if not SHOTS:
             return
-        path = os.path.join(SHOTS, name + '.png')
-        if page:
-            s.page_png(path)
-        else:
-            browser.write_png(LAST[0], path)
-        log('saved ' + path)
+        s.page_png(os.path.join(SHOTS, name + '.png'))
+        if not page:
+            browser.write_png(LAST[0], os.path.join(SHOTS, name + '-canvas.png'))
+        log('saved %s/%s.png' % (SHOTS, name))
 
     def is_title(p):
         return count(p, NAME, GREEN) > 30 and count(p, HINT, GREEN) > 20
@@ -131,7 +188,7 @@ def run(s):
                lambda: s.js('!!document.getElementById("start") && !document.getElementById("start").hidden'))
     x, y, w, h = s.canvas_origin()
     if (round(w), round(h)) != (640, 480):
-        raise Failure('the canvas is %gx%g on an 800x600 window, not 640x480' % (w, h))
+        raise Failure('the canvas is %gx%g on a 1024x768 window, not 640x480' % (w, h))
     status = s.js('document.getElementById("status").textContent')
     if status.strip():
         raise Failure('the gate shows a message: %r' % status)
@@ -175,6 +232,10 @@ def run(s):
     expect('white credit line at the centre', count(p, (200, 230, 240, 20), WHITE), '>', 30)
     expect('the green ring at the centre', count(p, (330, 250, 60, 60), TINT), '>', 100)
     keep('title')
+
+    # --- A hidden page stands still --------------------------------------------------------------
+    step('hidden page')
+    standstill(s, shot, is_title)
 
     # --- Selection -------------------------------------------------------------------------------
     step('selection')

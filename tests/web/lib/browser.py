@@ -141,7 +141,7 @@ def write_png(shot, path):
 class Session:
     """A static server over `site_dir` at `subpath`, and one headless Chromium page."""
 
-    def __init__(self, site_dir, subpath='games/pulsewake/', window=(800, 600), log=print):
+    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=print):
         self.log = log
         self.tmp = tempfile.mkdtemp(prefix='pulsewake-web-')
         self.server = self.chrome = self.ws = None
