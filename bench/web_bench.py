@@ -24,8 +24,11 @@ import browser  # noqa: E402
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
 SCENES = {-1: 'bare page', 0: 'logo', 1: 'title', 2: 'selection', 3: 'mission', 4: 'result'}
+# Every pass, and every frame the page gets (to tell windows the browser itself ran late in).
 RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w) {'
-            ' __passes.push([t, d, s, w]); };')
+            ' __passes.push([t, d, s, w]); };'
+            ' window.__frames = []; (function f(t) { __frames.push(performance.now());'
+            ' requestAnimationFrame(f); })();')
 BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
 <body style="margin:0;background:#000"><canvas id="canvas" width="640" height="480"></canvas>
 <script>var Module = { canvas: document.getElementById('canvas'),
@@ -85,10 +88,17 @@ def play(s):
     return s.js('__passes')
 
 
-def windows(passes):
-    # A window starts at the pass that is the first of its 30; the first one starts at the gate.
+def windows(passes, frames):
+    """Each 30-pass window's length, and whether the page itself missed a frame during it (a
+    frame gap over 1.5 intervals: the browser was starved, whatever the game's pacing did)."""
     starts = [p[0] for p in passes if p[3] == 1]
-    return [b - a for a, b in zip(starts, starts[1:])]
+    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    interval = statistics.median(gaps)
+    out = []
+    for a, b in zip(starts, starts[1:]):
+        inside = [g for t, g in zip(frames[1:], gaps) if a < t <= b + interval]
+        out.append((b - a, bool(inside) and max(inside) > 1.5 * interval))
+    return out
 
 
 def main():
@@ -111,8 +121,10 @@ def main():
         fps = frame_rate(s)
         time.sleep(30)
         bare = s.js('__passes')
+        bare_frames = s.js('__frames')
     with browser.Session(site, subpath='bench/') as s:
         game = play(s)
+        game_frames = s.js('__frames')
 
     floor = statistics.mean(p[1] for p in bare)
     rows = [('bare page', [p[1] for p in bare])]
@@ -130,12 +142,20 @@ def main():
     print()
     print('| 30-pass windows | count | mean ms | min ms | max ms | outside 1000 +- 20 ms |')
     print('|---|---|---|---|---|---|')
-    for name, passes in (('bare page', bare), ('game', game)):
-        w = windows(passes)
-        print('| %s | %d | %.2f | %.1f | %.1f | %d |' % (
-            name, len(w), statistics.mean(w), min(w), max(w), sum(abs(v - 1000) > 20 for v in w)))
+    for name, passes, frames in (('bare page', bare, bare_frames), ('game', game, game_frames)):
+        w = windows(passes, frames)
+        for label, chosen in (('all', [v for v, _ in w]),
+                              ('page missed no frame', [v for v, starved in w if not starved])):
+            if chosen:
+                print('| %s, %s | %d | %.2f | %.1f | %.1f | %d |' % (
+                    name, label, len(chosen), statistics.mean(chosen), min(chosen), max(chosen),
+                    sum(abs(v - 1000) > 20 for v in chosen)))
+        missed = sum(1 for a, b in zip(frames, frames[1:]) if b - a > 1.5 * statistics.median(
+            [y - x for x, y in zip(frames, frames[1:])]))
+        print('| %s: frames the page missed | %d of %d | | | | |' % (name, missed, len(frames)))
     print()
-    print('page frame rate (requestAnimationFrame): %.1f Hz' % fps)
+    print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores)'
+          % (fps, os.getloadavg()[0], os.cpu_count()))
     return 0
 
 
