@@ -145,6 +145,9 @@ def fatal_dialog(s):
     if title != 'Process Abort!' or text != FONT_ERROR or button != 'OK':
         raise Failure('the dialog shows %r / %r / %r' % (title, text, button))
     log('  dialog: %s / %s / [%s]' % (title, text, button))
+    if os.environ.get('PULSEWAKE_SCREENSHOTS'):
+        os.makedirs(os.environ['PULSEWAKE_SCREENSHOTS'], exist_ok=True)
+        s.page_png(os.path.join(os.environ['PULSEWAKE_SCREENSHOTS'], 'abort.png'))
     s.drain()
     if not any(FONT_ERROR in e for e in s.console_errors):
         raise Failure('the text is not on the console as an error: %r' % s.console_errors)

@@ -327,6 +327,24 @@ def run(s):
     if state != 'running':
         raise Failure('the AudioContext is %r on the title after a game' % state)
 
+    # --- Full screen -----------------------------------------------------------------------------
+    step('full screen')
+    s.click_page(*s.js('(function(){var r=document.getElementById("full").getBoundingClientRect();'
+                       'return [r.left + r.width / 2, r.top + r.height / 2];})()'))
+    s.wait_for('the page in full screen', 5, lambda: s.js('!!document.fullscreenElement'))
+    time.sleep(0.5)
+    x, y, w, h = s.canvas_origin()
+    screen = s.js('[innerWidth, innerHeight, devicePixelRatio]')
+    k = w * screen[2] / 640
+    if abs(k - round(k)) > 0.01 or abs(h * screen[2] / 480 - k) > 0.01 or round(k) < 1:
+        raise Failure('the canvas is %gx%g in full screen, not a whole multiple of 640x480' % (w, h))
+    if abs(x + w / 2 - screen[0] / 2) > 1 or abs(y + h / 2 - screen[1] / 2) > 1:
+        raise Failure('the canvas is not centred in full screen (%g, %g, %gx%g)' % (x, y, w, h))
+    if not is_title(s.shot()):
+        raise Failure('the title is not shown in full screen')
+    log('full screen: %gx%g at x%d on %dx%d' % (w, h, round(k), screen[0], screen[1]))
+    s.js('document.exitFullscreen().then(function () { return true; })')
+
     step('console')
     s.drain()
     if s.console_errors:
