@@ -257,13 +257,18 @@ class Session:
         self.call('Page.navigate', url=url)
 
     def wait_for(self, what, seconds, check, every=0.1):
+        # A check that fails outright (the page's elements not parsed yet, say) counts as "not yet".
         end = time.time() + seconds
         while True:
-            value = check()
+            error = None
+            try:
+                value = check()
+            except Failure as e:
+                value, error = None, e
             if value:
                 return value
             if time.time() > end:
-                raise Failure('not within %g s: %s' % (seconds, what))
+                raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
             time.sleep(every)
 
     # --- the canvas ----------------------------------------------------------------------------
