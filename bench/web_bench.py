@@ -89,15 +89,16 @@ def play(s):
 
 
 def windows(passes, frames):
-    """Each 30-pass window's length, and whether the page itself missed a frame during it (a
-    frame gap over 1.5 intervals: the browser was starved, whatever the game's pacing did)."""
+    """Each 30-pass window's length, and whether the page itself stalled during it (a gap of three
+    frames or more between two frames: the browser was starved, whatever the game's pacing did;
+    a single missed frame the pacing makes up within the window)."""
     starts = [p[0] for p in passes if p[3] == 1]
     gaps = [b - a for a, b in zip(frames, frames[1:])]
     interval = statistics.median(gaps)
     out = []
     for a, b in zip(starts, starts[1:]):
         inside = [g for t, g in zip(frames[1:], gaps) if a < t <= b + interval]
-        out.append((b - a, bool(inside) and max(inside) > 1.5 * interval))
+        out.append((b - a, bool(inside) and max(inside) > 2.5 * interval))
     return out
 
 
@@ -140,19 +141,20 @@ def main():
             name, len(times), mean, p95(times), mean / floor if floor > 0 else float('nan'),
             100 * p95(times) / (1000 / 30)))
     print()
-    print('| 30-pass windows | count | mean ms | min ms | max ms | outside 1000 +- 20 ms |')
-    print('|---|---|---|---|---|---|')
+    print('| 30-pass windows | count | mean ms | median ms | min ms | max ms | outside 1000 +- 20 ms |')
+    print('|---|---|---|---|---|---|---|')
     for name, passes, frames in (('bare page', bare, bare_frames), ('game', game, game_frames)):
         w = windows(passes, frames)
         for label, chosen in (('all', [v for v, _ in w]),
-                              ('page missed no frame', [v for v, starved in w if not starved])):
+                              ('page never stalled', [v for v, starved in w if not starved])):
             if chosen:
-                print('| %s, %s | %d | %.2f | %.1f | %.1f | %d |' % (
-                    name, label, len(chosen), statistics.mean(chosen), min(chosen), max(chosen),
+                print('| %s, %s | %d | %.2f | %.1f | %.1f | %.1f | %d |' % (
+                    name, label, len(chosen), statistics.mean(chosen), statistics.median(chosen),
+                    min(chosen), max(chosen),
                     sum(abs(v - 1000) > 20 for v in chosen)))
         missed = sum(1 for a, b in zip(frames, frames[1:]) if b - a > 1.5 * statistics.median(
             [y - x for x, y in zip(frames, frames[1:])]))
-        print('| %s: frames the page missed | %d of %d | | | | |' % (name, missed, len(frames)))
+        print('| %s: frames the page missed | %d of %d | | | | | |' % (name, missed, len(frames)))
     print()
     print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores)'
           % (fps, os.getloadavg()[0], os.cpu_count()))

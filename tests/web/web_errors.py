@@ -164,7 +164,11 @@ def fatal_dialog(s):
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(x, y)
     s.wait_for('the dialog gone after OK', 5, lambda: s.js('!document.getElementById("abort").open'))
-    log('  OK closes the dialog; the game stays stopped')
+    note = s.wait_for('a note that the game has stopped', 5, lambda: s.js(
+        '!document.getElementById("cover").hidden && document.getElementById("status").textContent'))
+    if 'Reload' not in note:
+        raise Failure('after OK the page says %r' % note)
+    log('  OK closes the dialog; the page says: ' + note)
 
 
 if __name__ == '__main__':
