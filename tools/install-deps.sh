@@ -8,9 +8,13 @@ build_packages=(build-essential cmake pkg-config
 test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind)
 test_packages+=(gdb)  # reads the real game's random seed where it is set
+# The browser build (tools/build-web.sh) and its tests in a real browser.
+web_packages=(emscripten cmake make)
+test_packages+=(chromium python3-websocket)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+if [ "${1:-build}" = web ]; then wanted=("${web_packages[@]}"); fi
 
 missing=()
 for p in "${wanted[@]}"; do

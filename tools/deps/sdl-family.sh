@@ -270,7 +270,8 @@ if [ "$target" = web ]; then
 else
   sdl_args=()
 fi
-build_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF "${sdl_args[@]}"
+# SDL2_test too: the game draws its first "Please wait..." with SDL's small test font.
+build_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=ON -DSDL_TESTS=OFF "${sdl_args[@]}"
 
 build_lib freetype \
   -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
@@ -377,7 +378,7 @@ printf '%s\n' "${sources[@]}" "$compiler_pkg=$(compiler_version)" > "$stage/shar
 sed -n '/^# How a consumer uses it/,/^# Licences/p' "${BASH_SOURCE[0]}" | sed '$d' \
   > "$stage/share/pulsewake-deps/USAGE.txt"
 
-for a in SDL2 SDL2_image SDL2_mixer SDL2_ttf freetype; do
+for a in SDL2 SDL2_test SDL2_image SDL2_mixer SDL2_ttf freetype; do
   [ -f "$stage/lib/lib$a.a" ] || die "lib$a.a missing from the install"
 done
 

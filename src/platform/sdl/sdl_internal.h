@@ -21,6 +21,11 @@ SDL_Window* Window();      // nullptr before StartWindow / after ShutDown
 SDL_Renderer* Renderer();  // nullptr likewise
 bool FullScreen();
 void SetLastError(const std::string& reason);
+// Window events as every target's pump hands them over; closed, and minimised or left (the
+// standstill), as they decide.
+void HandleEvent(const SDL_Event& e);
+bool WindowClosed();
+bool WindowStandingStill();
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------
 // The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.

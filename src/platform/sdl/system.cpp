@@ -1,10 +1,8 @@
-// Mouse, the message box and the end of the process. The clock and the sleep are each target's
+// The mouse. The clock, the sleep, the message box and the end of the process are each target's
 // own, in platform/<target>/.
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -73,18 +71,6 @@ void GetCursorPosition(int* x, int* y) {
   SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
   *x = static_cast<int>(std::floor(lx));
   *y = static_cast<int>(std::floor(ly));
-}
-
-bool ShowMessageBox(const char* title, const char* text) {
-  // A full-screen window would cover the box, and the user could not dismiss what they cannot see.
-  if (sdl::FullScreen() && sdl::Window() != nullptr) SDL_HideWindow(sdl::Window());
-  return SDL_ShowSimpleMessageBox(0, title ? title : "", text ? text : "", nullptr) == 0;
-}
-
-void EndProcess(int status) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(status);
 }
 
 }  // namespace platform

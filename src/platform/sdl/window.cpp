@@ -1,5 +1,5 @@
-// The window, the renderer behind it, the event pump with the standstill, and the frame's
-// clear/present.
+// The window, the renderer behind it, the window events that decide the standstill, and the
+// frame's clear/present. The pump itself is each target's own, in platform/<target>/.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_test_font.h>
@@ -119,6 +119,9 @@ SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
 bool FullScreen() { return fullScreen; }
 void SetLastError(const std::string& reason) { lastError = reason; }
+void HandleEvent(const SDL_Event& e) { Handle(e); }
+bool WindowClosed() { return closed; }
+bool WindowStandingStill() { return StandingStill(); }
 
 }  // namespace platform::sdl
 
@@ -147,9 +150,7 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   // The game draws for 640x480; SDL scales that to the window and letterboxes a full screen of
   // another shape, and hands the cursor back in the same 640x480 pixels.
   SDL_RenderSetLogicalSize(renderer, sdl::kScreenWidth, sdl::kScreenHeight);
-  // The system's pointer shows in both modes: the game is played with the mouse alone, and in
-  // full screen the player would otherwise aim every step blind until the crosshair appears.
-  SDL_ShowCursor(SDL_ENABLE);
+  SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
   IMG_Init(IMG_INIT_PNG);
 
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -174,23 +175,6 @@ void ShutDown() {
   window = nullptr;
   IMG_Quit();
   SDL_Quit();
-}
-
-bool PumpEvents() {
-  sdl::SettleStoppedMusic();
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) Handle(e);
-  if (closed) return false;
-  if (!StandingStill()) return true;
-
-  // Minimised or left for another window: nothing runs, nothing is presented, and the music waits
-  // where it stood. SDL_WaitEvent sleeps in the system until something happens.
-  sdl::PauseMusicForStandstill();
-  while (StandingStill()) {
-    if (SDL_WaitEvent(&e)) Handle(e);
-  }
-  sdl::ResumeMusicAfterStandstill();
-  return !closed;
 }
 
 void SetDrawTargetBackBuffer() {

@@ -1,0 +1,165 @@
+#!/usr/bin/python3
+"""The browser build's benchmark, in Debian's headless Chromium (printed figures, not a test).
+
+    bash tools/build-web.sh && /usr/bin/python3 bench/web_bench.py [--markdown]
+
+Plays a scripted game (logo, title, selection with a ring, a CantClear mission stood still in the
+start zone, then a walk into the pulses, the result, the title again) and records every pass
+through the page hook Module.pulsewakePass: its start, its cost (the C++ pass: events, drawing
+commands, present), its scene and its place in the 30-pass pacing window. The floor is a bare page
+(build-web/pulsewake-web-bare) on the same loop, platform and pacing that only clears and presents
+the canvas. Prints, per scene, mean and p95 pass time and the ratio of the mean to the floor's;
+the 30-pass windows (mean, min, max, how many outside 1000 +- 20 ms); and the page's frame rate.
+"""
+import os
+import shutil
+import statistics
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'web', 'lib'))
+import browser  # noqa: E402
+
+DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
+BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
+SCENES = {-1: 'bare page', 0: 'logo', 1: 'title', 2: 'selection', 3: 'mission', 4: 'result'}
+# Every pass, and every frame the page gets (to tell windows the browser itself ran late in).
+RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w) {'
+            ' __passes.push([t, d, s, w]); };'
+            ' window.__frames = []; (function f(t) { __frames.push(performance.now());'
+            ' requestAnimationFrame(f); })();')
+BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
+<body style="margin:0;background:#000"><canvas id="canvas" width="640" height="480"></canvas>
+<script>var Module = { canvas: document.getElementById('canvas'),
+  preRun: [function () { ''' + RECORDER + ''' }] };</script>
+<script src="pulsewake-web-bare.js"></script>'''
+
+
+def p95(values):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(0.95 * (len(ordered) - 1))))]
+
+
+def scene_now(s):
+    return s.js('__passes.length ? __passes[__passes.length - 1][2] : -2')
+
+
+def wait_scene(s, scene, seconds):
+    s.wait_for('scene %d' % scene, seconds, lambda: scene_now(s) == scene, every=0.2)
+
+
+def frame_rate(s):
+    return s.js('new Promise(function (done) { var n = 0, t0 = 0;'
+                ' function f(t) { if (!t0) t0 = t; if (t - t0 >= 2000) done(1000 * n / (t - t0));'
+                ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
+
+
+def play(s):
+    s.open(s.url)
+    s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+    s.js(RECORDER)
+    x, y, _, _ = s.canvas_origin()
+    s.click_page(x + 320, y + 240)
+    wait_scene(s, 1, 30)
+    s.move(600, 300)
+    time.sleep(10)
+    s.press(600, 300)
+    wait_scene(s, 2, 10)
+    for _ in range(3):  # a ring each time the pointer comes onto the label
+        s.move(320, 96 * 4 + 20)
+        time.sleep(2.5)
+        s.move(600, 40)
+        time.sleep(0.5)
+    s.press(320, 96 * 4 + 20)
+    wait_scene(s, 3, 10)
+    time.sleep(25)  # the countdown, then pulses growing all over the field
+    end = time.time() + 40
+    n = 0
+    while scene_now(s) == 3 and time.time() < end:
+        s.press(620, (240, 120, 360, 240)[n % 4])
+        n += 1
+        time.sleep(0.4)
+    wait_scene(s, 4, 10)
+    time.sleep(8)
+    s.press(320, 300)
+    wait_scene(s, 1, 10)
+    time.sleep(3)
+    return s.js('__passes')
+
+
+def windows(passes, frames):
+    """Each 30-pass window's length, and whether the page itself stalled during it (a gap of three
+    frames or more between two frames: the browser was starved, whatever the game's pacing did;
+    a single missed frame the pacing makes up within the window)."""
+    starts = [p[0] for p in passes if p[3] == 1]
+    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    interval = statistics.median(gaps)
+    out = []
+    for a, b in zip(starts, starts[1:]):
+        inside = [g for t, g in zip(frames[1:], gaps) if a < t <= b + interval]
+        out.append((b - a, bool(inside) and max(inside) > 2.5 * interval))
+    return out
+
+
+def main():
+    browser.require(DIST)
+    bare_js = os.path.join(BUILD, 'pulsewake-web-bare.js')
+    if not os.path.isfile(bare_js):
+        print('no %s: run bash tools/build-web.sh' % bare_js)
+        return 1
+    site = os.path.join(BUILD, 'bench-site')
+    shutil.rmtree(site, ignore_errors=True)
+    shutil.copytree(DIST, site)
+    for f in ('pulsewake-web-bare.js', 'pulsewake-web-bare.wasm'):
+        shutil.copy(os.path.join(BUILD, f), site)
+    with open(os.path.join(site, 'bare.html'), 'w') as f:
+        f.write(BARE_PAGE)
+
+    with browser.Session(site, subpath='bench/') as s:
+        s.open(s.url + 'bare.html')
+        s.wait_for('the bare page', 30, lambda: s.js('!!(window.__passes && __passes.length > 30)'))
+        fps = frame_rate(s)
+        time.sleep(30)
+        bare = s.js('__passes')
+        bare_frames = s.js('__frames')
+    with browser.Session(site, subpath='bench/') as s:
+        game = play(s)
+        game_frames = s.js('__frames')
+
+    floor = statistics.mean(p[1] for p in bare)
+    rows = [('bare page', [p[1] for p in bare])]
+    for scene in (0, 1, 2, 3, 4):
+        rows.append((SCENES[scene], [p[1] for p in game if p[2] == scene]))
+    print('| scene | passes | mean ms | p95 ms | mean / floor | p95 of the 33.3-ms budget |')
+    print('|---|---|---|---|---|---|')
+    for name, times in rows:
+        if not times:
+            continue
+        mean = statistics.mean(times)
+        print('| %s | %d | %.3f | %.3f | %.1f | %.1f%% |' % (
+            name, len(times), mean, p95(times), mean / floor if floor > 0 else float('nan'),
+            100 * p95(times) / (1000 / 30)))
+    print()
+    print('| 30-pass windows | count | mean ms | median ms | min ms | max ms | outside 1000 +- 20 ms |')
+    print('|---|---|---|---|---|---|---|')
+    for name, passes, frames in (('bare page', bare, bare_frames), ('game', game, game_frames)):
+        w = windows(passes, frames)
+        for label, chosen in (('all', [v for v, _ in w]),
+                              ('page never stalled', [v for v, starved in w if not starved])):
+            if chosen:
+                print('| %s, %s | %d | %.2f | %.1f | %.1f | %.1f | %d |' % (
+                    name, label, len(chosen), statistics.mean(chosen), statistics.median(chosen),
+                    min(chosen), max(chosen),
+                    sum(abs(v - 1000) > 20 for v in chosen)))
+        missed = sum(1 for a, b in zip(frames, frames[1:]) if b - a > 1.5 * statistics.median(
+            [y - x for x, y in zip(frames, frames[1:])]))
+        print('| %s: frames the page missed | %d of %d | | | | | |' % (name, missed, len(frames)))
+    print()
+    print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores)'
+          % (fps, os.getloadavg()[0], os.cpu_count()))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

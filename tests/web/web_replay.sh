@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The same rules in WebAssembly: the recorded games replay under Node, from the replay driver built
+# for the browser's target, to the same outcome and run checksum as on the native build.
+# needs: nodejs; the browser build (bash tools/build-web.sh) and the native build
+set -u
+cd "$(dirname "$0")/../.." || exit 1
+native="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
+wasm="${PULSEWAKE_WEB_BUILD_DIR:-build-web}/pulsewake-replay.js"
+skip() {
+    if [ "${CI:-}" = true ]; then echo "FAIL: $* (CI=true: every tool must be there)"; exit 1; fi
+    echo "SKIP: $*"; exit 77
+}
+command -v node >/dev/null || skip "node is not installed"
+[ -f "$wasm" ] || skip "no WebAssembly replay at $wasm (bash tools/build-web.sh)"
+[ -x "$native" ] || { echo "FAIL: no native replay at $native"; exit 1; }
+
+status=0
+for recording in tests/data/cycle.replay tests/data/easy_clear.replay; do
+    want=$("$native" "$recording") || { echo "FAIL: the native replay of $recording failed"; exit 1; }
+    got=$(node "$wasm" "$recording"); code=$?
+    echo "== $recording under node (exit $code)"
+    echo "$got"
+    if [ $code -ne 0 ]; then
+        echo "FAIL: $recording did not replay to its stored checksum under node"; status=1
+    elif [ "$got" != "$want" ]; then
+        echo "FAIL: $recording: node and native differ"; diff <(echo "$want") <(echo "$got"); status=1
+    fi
+    grep -q '^checksum ' <<<"$got" || { echo "FAIL: no checksum printed for $recording"; status=1; }
+done
+[ $status -eq 0 ] && echo "PASS: both recordings replay under node to the native outcome and checksum"
+exit $status

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the browser version: a static site in dist/web/ (index.html at its root) that any static
+# web server can serve from any path. Installs Debian's emscripten when missing, builds SDL2 and
+# its family for WebAssembly once (cached under ~/.cache/pulsewake-deps), then the game.
+#
+#   bash tools/build-web.sh            # then: python3 -m http.server -d dist/web
+#
+# The build folder is build-web/ (PULSEWAKE_WEB_BUILD_DIR to change it); it also holds the
+# headless replay for Node (pulsewake-replay.js) that the tests run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh web
+# This machine's node may not search Debian's module folder, where emcc's link step finds acorn.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+
+# PULSEWAKE_WEB_SDL_PREFIX names a prefix already built by that script, to skip asking it.
+prefix=${PULSEWAKE_WEB_SDL_PREFIX:-$(bash tools/deps/sdl-family.sh web | tail -1)}
+[ -f "$prefix/.complete" ] || { echo "build-web: no SDL2 for WebAssembly in '$prefix'" >&2; exit 1; }
+
+build=${PULSEWAKE_WEB_BUILD_DIR:-build-web}
+mkdir -p "$build"
+nice -n 5 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log" >&2; exit 1; }
+nice -n 5 cmake --build "$build" -j"$(nproc)"
+
+# The site is put together beside dist/web and swapped in whole, so a failed build never leaves a
+# half-written one.
+out=dist/web
+mkdir -p dist
+stage=$(mktemp -d dist/.web.XXXXXX)
+trap 'rm -rf "$stage"' EXIT
+cp "$build/pulsewake.js" "$build/pulsewake.wasm" "$build/pulsewake.data" "$stage/"
+bytes=$(stat -c %s "$stage/pulsewake.data")
+sha=$(sha256sum "$stage/pulsewake.data" | cut -d' ' -f1)
+sed -e "s/@DATA_BYTES@/$bytes/" -e "s/@DATA_SHA256@/$sha/" web/index.html >"$stage/index.html"
+# The libraries compiled into pulsewake.wasm ship with their licences; the game's own is MIT.
+mkdir -p "$stage/licenses"
+cp LICENSE "$stage/licenses/pulsewake.txt"
+if [ -d "$prefix/share/licenses" ]; then cp -r "$prefix/share/licenses/." "$stage/licenses/"; fi
+chmod -R a+rX "$stage"
+rm -rf "$out"
+mv "$stage" "$out"
+trap - EXIT
+echo "build-web: $out ($(du -sh "$out" | cut -f1)): open it through a web server, e.g." \
+  "python3 -m http.server -d $out"
