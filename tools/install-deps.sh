@@ -8,8 +8,14 @@ build_packages=(build-essential cmake pkg-config
 test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind)
 
+# Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
+deb_packages=(dpkg-dev lintian)
+windows_packages=(mingw-w64 wine wine64 zip imagemagick)
+
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}" "${deb_packages[@]}" "${windows_packages[@]}"); fi
+if [ "${1:-build}" = deb ]; then wanted+=("${deb_packages[@]}"); fi
+if [ "${1:-build}" = windows ]; then wanted=("${windows_packages[@]}"); fi
 
 missing=()
 for p in "${wanted[@]}"; do
