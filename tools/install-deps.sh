@@ -10,7 +10,7 @@ test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 pyt
 
 # Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
 deb_packages=(dpkg-dev lintian)
-windows_packages=(mingw-w64 wine wine64 zip imagemagick)
+windows_packages=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}" "${deb_packages[@]}" "${windows_packages[@]}"); fi
