@@ -15,7 +15,7 @@ windows_packages=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
 wanted=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}" "${deb_packages[@]}" "${windows_packages[@]}"); fi
 if [ "${1:-build}" = deb ]; then wanted+=("${deb_packages[@]}"); fi
-if [ "${1:-build}" = windows ]; then wanted=("${windows_packages[@]}"); fi
+if [ "${1:-build}" = windows ]; then wanted+=("${windows_packages[@]}"); fi
 
 missing=()
 for p in "${wanted[@]}"; do

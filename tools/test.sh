@@ -17,4 +17,5 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 bash tools/build-deb.sh
+bash tools/build-windows.sh
 ctest --test-dir build --output-on-failure -j"$jobs"
