@@ -24,6 +24,6 @@ version=$(cat "$build/version.txt")
 folder=dist/windows/Pulsewake
 zip=dist/Pulsewake-$version-windows-x64.zip
 rm -rf "$folder" "$zip"
-cmake --install "$build" --prefix "$folder" --strip >/dev/null
+cmake --install "$build" --prefix "$PWD/$folder" --strip >/dev/null
 (cd dist/windows && zip -qrX9 "../$(basename "$zip")" Pulsewake)
 echo "$zip ($(du -k "$zip" | cut -f1) KiB)"

@@ -35,6 +35,42 @@ game_dir="$here/Pulsewake"
 exe="$game_dir/Pulsewake.exe"
 e2e_log "unpacked into \"$here\""
 
+# --- 0. What was shipped ---------------------------------------------------------------------------
+e2e_step "the folder and the exe"
+for f in README.txt data/logo.png data/smart_font.otf data/bgm/title.mp3 licenses/Pulsewake-MIT.txt \
+    licenses/M+FONTS-OFL.txt; do
+    [ -f "$game_dir/$f" ] || e2e_fail "the zip has no Pulsewake/$f"
+done
+diff -r data "$game_dir/data" >/dev/null || e2e_fail "the zip's data/ differs from data/"
+for licence in SDL2 SDL2_image SDL2_mixer SDL2_ttf freetype; do
+    ls "$game_dir/licenses/" | grep -qix "$licence" || e2e_fail "no licence folder for $licence in licenses/"
+done
+if command -v x86_64-w64-mingw32-objdump >/dev/null; then
+    x86_64-w64-mingw32-objdump -p "$exe" >"$E2E_WORK/pe.txt" || e2e_fail "objdump cannot read the exe"
+    grep -q 'Subsystem.*(Windows GUI)' "$E2E_WORK/pe.txt" || e2e_fail "Pulsewake.exe is not a GUI program"
+    # Only DLLs every Windows has: nothing from MinGW or SDL has to ship beside it.
+    dlls=$(sed -n 's/^\s*DLL Name: //p' "$E2E_WORK/pe.txt" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
+    for dll in $dlls; do
+        case $dll in
+        kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
+            version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-* | \
+            dinput8.dll | comctl32.dll | dxguid.dll | uuid.dll | cfgmgr32.dll | hid.dll | ntdll.dll) ;;
+        *) e2e_fail "Pulsewake.exe needs $dll, which Windows does not have" ;;
+        esac
+    done
+    e2e_log "GUI program; imports $dlls"
+    x86_64-w64-mingw32-windres -i "$exe" -O rc -o "$E2E_WORK/resources.rc" 2>/dev/null ||
+        e2e_fail "no resources in the exe"
+    grep -q 'RT_GROUP_ICON' "$E2E_WORK/resources.rc" || e2e_fail "the exe has no icon"
+    grep -q 'RT_MANIFEST' "$E2E_WORK/resources.rc" || e2e_fail "the exe has no manifest"
+    version_dots=$(echo "$WINE_VERSION" | awk -F. '{ printf "%d, %d, %d, %d", $1, $2, $3, $4 }')
+    grep -q "FILEVERSION $version_dots" "$E2E_WORK/resources.rc" ||
+        e2e_fail "the exe's version resource is not $WINE_VERSION ($version_dots)"
+    e2e_log "icon and version $WINE_VERSION in the exe's resources"
+else
+    e2e_fail "x86_64-w64-mingw32-objdump is not installed (Debian package mingw-w64)"
+fi
+
 # --- 1. Window, logo, title, selection, close ------------------------------------------------------
 e2e_step "window"
 xvfb_start
