@@ -34,6 +34,7 @@ wine_unpack "$here"
 game_dir="$here/Pulsewake"
 exe="$game_dir/Pulsewake.exe"
 e2e_log "unpacked into \"$here\""
+wine_japanese_font "$game_dir/data/smart_font.otf"
 
 # --- 0. What was shipped ---------------------------------------------------------------------------
 e2e_step "the folder and the exe"

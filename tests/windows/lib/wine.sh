@@ -48,6 +48,19 @@ wine_prefix() {
     e2e_log "fresh Wine prefix in $((SECONDS - t0)) s"
 }
 
+# A fresh prefix has no Japanese font, and Windows always has one: the abort box's Japanese text
+# would show as empty boxes. The game's own font (FONT, an OpenType file) stands in, linked behind
+# the dialogs' fonts.
+wine_japanese_font() {
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' face
+    cp "$1" "$WINEPREFIX/drive_c/windows/Fonts/pulsewake-ja.otf" || e2e_fail "cannot copy $1 into the prefix"
+    for face in Tahoma "MS Shell Dlg" "Segoe UI"; do
+        env -u DISPLAY wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'pulsewake-ja.otf,M PLUS 1 SemiBold' /f \
+            >>"$E2E_WORK/wineboot.log" 2>&1 || e2e_fail "cannot link the Japanese font in the prefix"
+    done
+    env -u DISPLAY wineserver -w
+}
+
 # Ends the prefix's Wine processes (its wineserver, explorer, services): they belong to the X
 # server they started under.
 wine_stop() {
