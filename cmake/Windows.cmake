@@ -23,9 +23,10 @@ add_custom_command(OUTPUT ${ico}
 
 # Version fields from project(): a.b.c.d, missing parts 0.
 foreach(part MAJOR MINOR PATCH TWEAK)
-  set(PULSEWAKE_VERSION_${part} ${PROJECT_VERSION_${part}})
-  if(PULSEWAKE_VERSION_${part} STREQUAL "")
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
     set(PULSEWAKE_VERSION_${part} 0)
+  else()
+    set(PULSEWAKE_VERSION_${part} ${PROJECT_VERSION_${part}})
   endif()
 endforeach()
 set(PULSEWAKE_ICON ${ico})

@@ -12,6 +12,11 @@ set(ENV{PKG_CONFIG_PATH} "")
 pkg_check_modules(SDL2 REQUIRED sdl2 SDL2_image SDL2_mixer SDL2_ttf)
 find_library(PULSEWAKE_SDL2_TEST NAMES SDL2_test PATHS "${PULSEWAKE_DEPS_PREFIX}/lib" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
+# The game's main() is the entry point, as on Linux (MinGW starts a GUI program through main too):
+# no SDL2main and no renaming of main to SDL_main. StartWindow tells SDL that main has run.
+list(REMOVE_ITEM SDL2_STATIC_LIBRARIES SDL2main)
+list(FILTER SDL2_STATIC_CFLAGS_OTHER EXCLUDE REGEX "^-Dmain=")
+
 # SDL2_test (the small font) uses SDL itself, so it comes first on the link line.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 set_target_properties(PkgConfig::SDL2 PROPERTIES

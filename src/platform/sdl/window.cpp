@@ -128,6 +128,8 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   lastError.clear();
   closed = minimised = everFocused = focusLost = false;
   if (window != nullptr) return true;
+  // The game has its own main(), not SDL's entry point: SDL on Windows refuses to start until told.
+  SDL_SetMainReady();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError = SDL_GetError();
     return false;
