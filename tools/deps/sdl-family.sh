@@ -19,7 +19,7 @@
 #
 # What is in a prefix
 #   lib/libSDL2.a libSDL2_image.a libSDL2_mixer.a libSDL2_ttf.a libfreetype.a
-#   lib/libSDL2main.a (windows only)
+#   lib/libSDL2main.a (SDL's WinMain on windows; empty on the web)
 #   include/SDL2/*.h  include/freetype2/
 #   lib/pkgconfig/*.pc          relocatable (prefix=${pcfiledir}/../..)
 #   lib/cmake/{SDL2,SDL2_image,SDL2_mixer,SDL2_ttf,freetype}/   CMake package configs
@@ -40,8 +40,13 @@
 #   then (both): find_package(SDL2 REQUIRED CONFIG) find_package(SDL2_image REQUIRED CONFIG)
 #     find_package(SDL2_mixer REQUIRED CONFIG) find_package(SDL2_ttf REQUIRED CONFIG)
 #     target_link_libraries(game PRIVATE SDL2_ttf::SDL2_ttf-static SDL2_mixer::SDL2_mixer-static
-#       SDL2_image::SDL2_image-static SDL2::SDL2-static)   # + SDL2::SDL2main on windows
-#     (SDL2_ttf's config finds FreeType in the prefix itself.) The cross root path is
+#       SDL2_image::SDL2_image-static SDL2::SDL2main SDL2::SDL2-static)
+#     (Only the -static target names exist; SDL2::SDL2 is an alias of SDL2::SDL2-static.
+#     SDL2::SDL2main is empty on the web; on Windows it brings SDL's WinMain (use
+#     add_executable(game WIN32 ...) for a program without a console window); leave it
+#     out with SDL_MAIN_HANDLED. Windows: add target_link_options(game PRIVATE -static)
+#     so no MinGW runtime DLL (libwinpthread, libgcc, libstdc++) is needed.
+#     SDL2_ttf's config finds FreeType in the prefix itself.) The cross root path is
 #     needed because both toolchains search only their target's trees.
 #   pkg-config (both targets):
 #     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" pkg-config --static --cflags --libs \
@@ -55,13 +60,17 @@
 #     $autoResumeAudioContext and $dynCall to your list. Under Node, link with
 #     -sWASM_ASYNC_COMPILATION=0 (or -sSINGLE_FILE=1) and -sNODERAWFS=1 for files.
 #     SDL is built without threads for the web (no -pthread needed).
-#     windows: `sdl2` gives -lmingw32 -lSDL2main -lSDL2 -mwindows plus system libs; add
-#     -static (and -static-libgcc -static-libstdc++ for C++) so the .exe imports only
-#     system DLLs. For a console program or SDL_MAIN_HANDLED, drop -lSDL2main/-mwindows.
+#     windows: `sdl2` gives -Dmain=SDL_main, -lmingw32 -mwindows -lSDL2main -lSDL2 and
+#     the system libs; add -static so the .exe imports only system DLLs. Add -mconsole
+#     after them for a console program; with SDL_MAIN_HANDLED drop -Dmain=SDL_main and
+#     -lSDL2main.
 #
 # Licences (copied into <prefix>/share/licenses/<lib>/, from the unpacked sources):
-#   SDL2 2.26.5         zlib                LICENSE.txt; debian/copyright lists the
-#                                           third-party pieces compiled in (all permissive)
+#   SDL2 2.26.5         zlib                LICENSE.txt. Pieces compiled in carry their own
+#                       permissive notices (src/libm SunPro, src/render/SDL_yuv_sw.c,
+#                       src/stdlib/SDL_qsort.c, hidapi under BSD-3 on windows): ship
+#                       debian/copyright, which quotes them all (the Haiku LGPL file and the
+#                       GPL-3 hidapi option are not used)
 #   SDL2_image 2.6.3    zlib                LICENSE.txt
 #     stb_image         public domain / MIT stb_image.h, end of file ("This software is
 #                                           available under 2 licenses")
@@ -140,7 +149,7 @@ as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 missing=()
 for p in "${tools_pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   log "installing ${missing[*]}"
@@ -187,11 +196,13 @@ if [ -z "$have_sources" ]; then
       | as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     apt_update
   fi
+  offers() { # name=version: does apt know that source version? (no grep -q: pipefail)
+    apt-cache showsrc "${1%%=*}" 2>/dev/null | grep -Fx "Version: ${1#*=}" >/dev/null
+  }
   for s in "${sources[@]}"; do
-    if ! apt-cache showsrc "${s%%=*}" 2>/dev/null | grep -qx "Version: ${s#*=}"; then
+    if ! offers "$s"; then
       apt_update
-      apt-cache showsrc "${s%%=*}" 2>/dev/null | grep -qx "Version: ${s#*=}" \
-        || die "Debian no longer offers source $s (see: apt-cache showsrc ${s%%=*}); update the pin in $0"
+      offers "$s" || die "Debian no longer offers source $s (see: apt-cache showsrc ${s%%=*}); update the pin in $0"
     fi
   done
   log "fetching Debian sources: ${sources[*]}"
@@ -236,6 +247,8 @@ if [ "$target" = web ]; then
 else
   configure=(cmake -DCMAKE_TOOLCHAIN_FILE="$toolchain")
 fi
+# Source paths (asserts keep __FILE__) must not name this machine's cache in a shipped binary.
+export CFLAGS="${CFLAGS:+$CFLAGS }-ffile-prefix-map=$work=/build" CXXFLAGS="${CXXFLAGS:+$CXXFLAGS }-ffile-prefix-map=$work=/build"
 # Only the prefix being built is visible to pkg-config, never the build machine's .pc files.
 export PKG_CONFIG_LIBDIR=$stage/lib/pkgconfig PKG_CONFIG_PATH=
 
@@ -353,6 +366,9 @@ CM
   grep -q pulsewake-emscripten "$stage/lib/cmake/SDL2/SDL2Config.cmake" \
     || echo 'include("${CMAKE_CURRENT_LIST_DIR}/pulsewake-emscripten.cmake")' >> "$stage/lib/cmake/SDL2/SDL2Config.cmake"
 fi
+# SDL2_image's config asks for libpng even when stb_image decodes PNG.
+sed -i 's/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
+  "$stage/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
 # Anything else that names the staging path (CMake configs, sdl2-config) gets the final one.
 { grep -rlIF "$stage" "$stage" || true; } | while read -r f; do sed -i "s|$stage|$prefix|g" "$f"; done
 
