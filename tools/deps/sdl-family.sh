@@ -20,6 +20,7 @@
 # What is in a prefix
 #   lib/libSDL2.a libSDL2_image.a libSDL2_mixer.a libSDL2_ttf.a libfreetype.a
 #   lib/libSDL2main.a (SDL's WinMain on windows; empty on the web)
+#   lib/libSDL2_test.a (windows: the small font the game's start-up text uses)
 #   include/SDL2/*.h  include/freetype2/
 #   lib/pkgconfig/*.pc          relocatable (prefix=${pcfiledir}/../..)
 #   lib/cmake/{SDL2,SDL2_image,SDL2_mixer,SDL2_ttf,freetype}/   CMake package configs
@@ -268,7 +269,8 @@ build_lib() { # name cmake-args...
 if [ "$target" = web ]; then
   sdl_args=(-DSDL_THREADS=OFF)   # no -pthread: works without cross-origin isolation
 else
-  sdl_args=()
+  # The game's platform layer draws its start-up text with SDL2_test's small font.
+  sdl_args=(-DSDL_TEST=ON)
 fi
 build_lib libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_TESTS=OFF "${sdl_args[@]}"
 
@@ -380,6 +382,9 @@ sed -n '/^# How a consumer uses it/,/^# Licences/p' "${BASH_SOURCE[0]}" | sed '$
 for a in SDL2 SDL2_image SDL2_mixer SDL2_ttf freetype; do
   [ -f "$stage/lib/lib$a.a" ] || die "lib$a.a missing from the install"
 done
+if [ "$target" = windows ]; then
+  [ -f "$stage/lib/libSDL2_test.a" ] || die "libSDL2_test.a missing from the install"
+fi
 
 # ---- commit ------------------------------------------------------------------------
 rm -f "$stage"/.built-*
