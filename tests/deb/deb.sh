@@ -107,7 +107,8 @@ xvfb_start
 e2e_start_game "$E2E_WORK" env SDL_AUDIODRIVER=dummy pulsewake
 e2e_find_window 30
 LOGO="270 190 100 100"
-logo_shown() { [ "$(e2e_count "$LOGO" "$E2E_LIT")" -gt 500 ]; }
+# Faded in: the trace and the ring bright green, not just lit.
+logo_shown() { [ "$(e2e_count "$LOGO" 'g > 150')" -gt 200 ]; }
 e2e_wait_for "the logo" 20 logo_shown
 e2e_log "the logo is up"
 title_shown() {

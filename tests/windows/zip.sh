@@ -81,7 +81,8 @@ e2e_log "window $E2E_WINDOW, 640x480, titled Pulsewake"
 
 e2e_step "logo"
 LOGO="270 190 100 100"
-logo_shown() { [ "$(e2e_count "$LOGO" "$E2E_LIT")" -gt 500 ]; }
+# Faded in: the trace and the ring bright green, not just lit.
+logo_shown() { [ "$(e2e_count "$LOGO" 'g > 150')" -gt 200 ]; }
 e2e_wait_for "the logo" 20 logo_shown
 keep_shot window
 
