@@ -9,13 +9,14 @@ function(pulsewake_full_path out dir)
   endif()
 endfunction()
 
-pulsewake_full_path(bindir "${PULSEWAKE_BINDIR}")
-pulsewake_full_path(datadir "${PULSEWAKE_DATADIR}")
-pulsewake_full_path(libexecdir "${PULSEWAKE_LIBEXECDIR}")
+pulsewake_full_path(bindir "${PULSEWAKE_LAUNCHER_DIR}")
+pulsewake_full_path(gamedatadir "${PULSEWAKE_GAME_DATA_DIR}")
+pulsewake_full_path(gamedir "${PULSEWAKE_GAME_DIR}")
+pulsewake_full_path(applicationsdir "${PULSEWAKE_APPLICATIONS_DIR}")
 
 # The launcher finds the game relative to itself.
-file(RELATIVE_PATH PULSEWAKE_TO_DATA "${bindir}" "${datadir}/pulsewake")
-file(RELATIVE_PATH PULSEWAKE_TO_BINARY "${bindir}" "${libexecdir}/pulsewake/pulsewake")
+file(RELATIVE_PATH PULSEWAKE_TO_DATA "${bindir}" "${gamedatadir}")
+file(RELATIVE_PATH PULSEWAKE_TO_BINARY "${bindir}" "${gamedir}/pulsewake")
 configure_file("${PULSEWAKE_PACKAGING_DIR}/pulsewake.in" "${PULSEWAKE_STAGING_DIR}/pulsewake" @ONLY)
 
 # The desktop entry names the launcher by its full path: the prefix's bin is not always on PATH.
@@ -33,5 +34,5 @@ configure_file("${PULSEWAKE_PACKAGING_DIR}/pulsewake.desktop.in"
                "${PULSEWAKE_STAGING_DIR}/pulsewake.desktop" @ONLY)
 
 file(INSTALL DESTINATION "${bindir}" TYPE PROGRAM FILES "${PULSEWAKE_STAGING_DIR}/pulsewake")
-file(INSTALL DESTINATION "${datadir}/applications" TYPE FILE
+file(INSTALL DESTINATION "${applicationsdir}" TYPE FILE
      FILES "${PULSEWAKE_STAGING_DIR}/pulsewake.desktop")

@@ -1,4 +1,4 @@
-// Start-up, the order of a pass, and the command line.
+// Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
 #include "scenes/scene_controller.h"
@@ -8,28 +8,6 @@ namespace {
 
 using headless::Call;
 using test::GameTest;
-
-TEST(CommandLine, OnlyTheExactWordFullAloneGivesFullScreen) {
-  struct Case {
-    std::vector<const char*> argv;
-    bool full;
-  };
-  const Case cases[] = {
-      {{"pulsewake", "full"}, true},
-      {{"/opt/my games/pulsewake", "full"}, true},  // a path with blanks is still one word
-      {{"pulsewake"}, false},
-      {{"pulsewake", "FULL"}, false},
-      {{"pulsewake", "Full"}, false},
-      {{"pulsewake", "full "}, false},
-      {{"pulsewake", "full", "x"}, false},
-      {{"pulsewake", "-full"}, false},
-      {{"pulsewake", ""}, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(WantsFullScreen(static_cast<int>(c.argv.size()), c.argv.data()), c.full)
-        << (c.argv.size() > 1 ? c.argv[1] : "(none)") << " with " << c.argv.size() << " words";
-  }
-}
 
 TEST_F(GameTest, StartShowsTheWaitTextBeforeLoadingAndOpensTheTitledWindow) {
   Start();

@@ -12,9 +12,15 @@ test_packages+=(gdb)  # reads the real game's random seed where it is set
 web_packages=(emscripten cmake make)
 test_packages+=(chromium python3-websocket)
 
+# Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
+deb_packages=(dpkg-dev lintian)
+windows_packages=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
+
 wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}"); fi
+if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}" "${deb_packages[@]}" "${windows_packages[@]}"); fi
 if [ "${1:-build}" = web ]; then wanted=("${web_packages[@]}"); fi
+if [ "${1:-build}" = deb ]; then wanted+=("${deb_packages[@]}"); fi
+if [ "${1:-build}" = windows ]; then wanted+=("${windows_packages[@]}"); fi
 
 missing=()
 for p in "${wanted[@]}"; do

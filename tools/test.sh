@@ -17,4 +17,6 @@ unset ASAN_OPTIONS UBSAN_OPTIONS
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSEWAKE_TESTS=ON >/dev/null  # even if build/ was made without
 cmake --build build -j"$jobs"
 bash tools/build-web.sh  # dist/web and build-web/ for the browser tests (label web)
+bash tools/build-deb.sh
+bash tools/build-windows.sh
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,7 +1,6 @@
 #include "app/shell.h"
 
-#include <cstring>
-
+#include "app/command_line.h"
 #include "app/fatal.h"
 #include "app/pacing.h"
 #include "app/palette.h"
@@ -10,10 +9,6 @@
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
-
-bool WantsFullScreen(int argc, const char* const* argv) {
-  return argc == 2 && std::strcmp(argv[1], "full") == 0;
-}
 
 void StartGame(bool fullScreen) {
   // Program-start values; a process runs this once, tests once per simulated run.
@@ -56,7 +51,7 @@ bool RunPass() {
 void ShutDownGame() { platform::ShutDown(); }
 
 int RunGame(int argc, const char* const* argv) {
-  StartGame(WantsFullScreen(argc, argv));
+  StartGame(WantsFullScreen(platform::RawCommandLine(), argc, argv));
   while (RunPass()) {
   }
   ShutDownGame();

@@ -82,6 +82,10 @@ void SleepMilliseconds(int ms);
 
 // --- System --------------------------------------------------------------------------------------
 
+// The command line as the system keeps it, one text with the program name first, in UTF-8; nullptr
+// where the system passes the program only its words (Linux, the browser).
+const char* RawCommandLine();
+
 // A modal box with one OK button and no icon; false when no box could be shown.
 bool ShowMessageBox(const char* title, const char* text);
 [[noreturn]] void EndProcess(int status);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ bool closeRequested = false;
 std::string windowStartFailure;
 std::string lastError;
 std::string lastMessageBox;
+std::optional<std::string> rawCommandLine;
 
 int mouseButtons = 0;
 int cursorX = 0;
@@ -120,6 +122,7 @@ void Reset(int clockStart) {
   windowStartFailure.clear();
   lastError.clear();
   lastMessageBox.clear();
+  rawCommandLine.reset();
   mouseButtons = 0;
   cursorX = 0;
   cursorY = 0;
@@ -144,6 +147,9 @@ void SetMouse(int buttons, int x, int y) {
 }
 void RequestClose() { closeRequested = true; }
 void FailWindowStart(const char* reason) { windowStartFailure = reason; }
+void SetRawCommandLine(const char* raw) {
+  rawCommandLine = raw ? std::optional<std::string>(raw) : std::nullopt;
+}
 void FailLoad(const std::string& path) { failingPaths.insert(path); }
 void FailFontCreation() { fontCreationFails = true; }
 
@@ -385,5 +391,7 @@ bool ShowMessageBox(const char* title, const char* text) {
 }
 
 void EndProcess(int status) { throw headless::ProcessEnded{status}; }
+
+const char* RawCommandLine() { return rawCommandLine ? rawCommandLine->c_str() : nullptr; }
 
 }  // namespace platform

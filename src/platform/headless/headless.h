@@ -63,6 +63,8 @@ int PresentCount();
 void SetMouse(int buttons, int x, int y);
 void RequestClose();  // PumpEvents answers false from now on
 void FailWindowStart(const char* reason);
+// The raw command line RawCommandLine() answers; nullptr (as at Reset) for none, as on Linux.
+void SetRawCommandLine(const char* raw);
 
 // --- Files -----------------------------------------------------------------------------------
 // Loads of this path fail from now on (picture and sound loads return -1; a font file is unusable).

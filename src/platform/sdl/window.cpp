@@ -131,6 +131,8 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   lastError.clear();
   closed = minimised = everFocused = focusLost = false;
   if (window != nullptr) return true;
+  // The game has its own main(), not SDL's entry point: SDL on Windows refuses to start until told.
+  SDL_SetMainReady();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError = SDL_GetError();
     return false;
@@ -150,7 +152,9 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   // The game draws for 640x480; SDL scales that to the window and letterboxes a full screen of
   // another shape, and hands the cursor back in the same 640x480 pixels.
   SDL_RenderSetLogicalSize(renderer, sdl::kScreenWidth, sdl::kScreenHeight);
-  SDL_ShowCursor(fullScreen ? SDL_DISABLE : SDL_ENABLE);
+  // The system's pointer shows in both modes: the game is played with the mouse alone, and in
+  // full screen the player would otherwise aim every step blind until the crosshair appears.
+  SDL_ShowCursor(SDL_ENABLE);
   IMG_Init(IMG_INIT_PNG);
 
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

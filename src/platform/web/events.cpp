@@ -9,6 +9,7 @@
 namespace platform {
 
 bool PumpEvents() {
+  sdl::SettleStoppedMusic();  // a stopped music's short fade ends here
   SDL_Event e;
   while (SDL_PollEvent(&e)) sdl::HandleEvent(e);
   return !sdl::WindowClosed();

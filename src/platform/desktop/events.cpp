@@ -7,6 +7,7 @@
 namespace platform {
 
 bool PumpEvents() {
+  sdl::SettleStoppedMusic();  // a stopped music's short fade ends here
   SDL_Event e;
   while (SDL_PollEvent(&e)) sdl::HandleEvent(e);
   if (sdl::WindowClosed()) return false;

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the Windows release from this Debian machine: installs Debian's MinGW-w64 cross compilers,
+# builds the SDL family for 64-bit Windows from Debian's source packages (tools/deps, cached under
+# ~/.cache/pulsewake-deps), cross-compiles the game in build-windows/, and leaves
+#   dist/windows/Pulsewake/                      Pulsewake.exe (static: no DLL), data/, README.txt,
+#                                                licenses/
+#   dist/Pulsewake-<version>-windows-x64.zip     that folder, zipped
+# The version is project()'s in CMakeLists.txt.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh windows
+
+prefix=$(bash tools/deps/sdl-family.sh windows | tail -n 1)
+[ -d "$prefix/lib/pkgconfig" ] || { echo "tools/deps/sdl-family.sh gave no usable prefix ($prefix)" >&2; exit 1; }
+
+build=build-windows
+# The toolchain file is the one the SDL family was built with (MinGW-w64's -posix compilers).
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=tools/deps/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_FIND_ROOT_PATH="$prefix" -DPULSEWAKE_TESTS=OFF -DPULSEWAKE_DEPS_PREFIX="$prefix" >/dev/null
+# The command-line checker is for the tests (tests/windows/command_line.sh); it is not shipped.
+nice -n 5 cmake --build "$build" -j"$(nproc)" --target pulsewake pulsewake-cmdline-check
+
+version=$(cat "$build/version.txt")
+folder=dist/windows/Pulsewake
+zip=dist/Pulsewake-$version-windows-x64.zip
+rm -rf "$folder" "$zip"
+cmake --install "$build" --prefix "$PWD/$folder" --strip >/dev/null
+(cd dist/windows && zip -qrX9 "../$(basename "$zip")" Pulsewake)
+echo "$zip ($(du -k "$zip" | cut -f1) KiB)"
