@@ -89,9 +89,9 @@ def play(s):
 
 
 def windows(passes, frames):
-    """Each 30-pass window's length, and whether the page itself stalled during it (a gap of three
-    frames or more between two frames: the browser was starved, whatever the game's pacing did;
-    a single missed frame the pacing makes up within the window)."""
+    """Each 30-pass window's length, and whether the page itself stalled during it (a gap of 2.5
+    frame intervals or more between two frames: the browser was starved, whatever the game's
+    pacing did; a single missed frame the pacing makes up within the window)."""
     starts = [p[0] for p in passes if p[3] == 1]
     gaps = [b - a for a, b in zip(frames, frames[1:])]
     interval = statistics.median(gaps)

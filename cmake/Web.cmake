@@ -4,11 +4,6 @@
 # "ports" (-sUSE_SDL=2, or a bare -lSDL2_mixer, which emcc turns into one) download from the
 # internet and are never used. Without the prefix only the headless replay is built.
 find_package(SDL2 CONFIG QUIET)
-# SDL2_image 2.6.3's package file asks for libpng even when, as here, PNG is read by its built-in
-# stb loader; nothing of libpng is linked, so an empty stand-in satisfies it.
-if(NOT TARGET PNG::PNG)
-  add_library(PNG::PNG INTERFACE IMPORTED)
-endif()
 find_package(SDL2_image CONFIG QUIET)
 find_package(SDL2_mixer CONFIG QUIET)
 find_package(SDL2_ttf CONFIG QUIET)
