@@ -122,10 +122,12 @@ fi
 
 # ---- cached? ----------------------------------------------------------------------
 compiler_version() { dpkg-query -W -f='${Version}' "$compiler_pkg" 2>/dev/null || true; }
+checks_dir() { echo "$here/checks/$compiler_pkg-$(compiler_version)"; }
 make_key() { # comment lines do not count: editing the notes does not rebuild
   { grep -v '^[[:space:]]*#' "${BASH_SOURCE[0]}"
     [ "$target" = windows ] && grep -v '^[[:space:]]*#' "$toolchain"
     echo "$compiler_pkg $(compiler_version)"
+    cat "$(checks_dir)"/*.cmake 2>/dev/null || true
   } | sha256sum | cut -c1-12
 }
 key=$(make_key)
@@ -256,9 +258,13 @@ build_lib() { # name cmake-args...
   local name=$1; shift
   if [ -f "$stage/.built-$name" ]; then log "$name: installed by an earlier, unfinished run"; return; fi
   rm -f "$logdir/$name.log"
-  log "building $name"
-  local start=$SECONDS
-  run_logged "$name" nice -n 5 "${configure[@]}" -S "${srcdir[$name]}" -B "$work/build-$name" "${common[@]}" "$@"
+  local seed=() start=$SECONDS
+  [ -f "$(checks_dir)/$name.cmake" ] && seed=(-C "$(checks_dir)/$name.cmake")
+  log "building $name${seed:+ (configure checks answered from ${seed[1]#"$here"/})}"
+  run_logged "$name" nice -n 5 "${configure[@]}" "${seed[@]}" -S "${srcdir[$name]}" -B "$work/build-$name" "${common[@]}" "$@"
+  # What the checks found, in the form checks/ takes (to refresh it, copy from here).
+  sed -nE 's/^((HAVE|CMAKE_HAVE)_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
+    "$work/build-$name/CMakeCache.txt" > "$logdir/$name.checks.cmake"
   run_logged "$name" nice -n 5 cmake --build "$work/build-$name" -j "$jobs"
   run_logged "$name" cmake --install "$work/build-$name"
   touch "$stage/.built-$name"
