@@ -15,7 +15,16 @@
 #   <target>-<key>/.complete   stamp: present only on a finished prefix (poll for it)
 #   logs/<target>-<key>/*.log  configure/build/install log of each library
 # A prefix is built as <prefix>.tmp and renamed when complete, so an interrupted run
-# never leaves a prefix that looks finished; a lock serialises concurrent runs.
+# never leaves a prefix that looks finished (a rerun keeps the libraries it had installed);
+# a lock serialises concurrent runs: a second caller waits, then finds the stamp.
+# Any change to a non-comment line here (or in the toolchain file or checks/) is a new
+# key, so a full rebuild: keep consumer-specific settings out of this script.
+#
+# checks/<compiler package>-<version>/libsdl2.cmake answers SDL's ~300 configure checks
+# (each is a compile and link; with emcc several seconds), passed with cmake -C: a cold
+# web build drops from 36 to 10 minutes on this machine, and the archives come out byte
+# for byte the same. A compiler of another version finds no file and runs the checks; each
+# run writes what they found to logs/<target>-<key>/<lib>.checks.cmake, the file's form.
 #
 # What is in a prefix
 #   lib/libSDL2.a libSDL2_image.a libSDL2_mixer.a libSDL2_ttf.a libfreetype.a
