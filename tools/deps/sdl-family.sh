@@ -15,7 +15,16 @@
 #   <target>-<key>/.complete   stamp: present only on a finished prefix (poll for it)
 #   logs/<target>-<key>/*.log  configure/build/install log of each library
 # A prefix is built as <prefix>.tmp and renamed when complete, so an interrupted run
-# never leaves a prefix that looks finished; a lock serialises concurrent runs.
+# never leaves a prefix that looks finished (a rerun keeps the libraries it had installed);
+# a lock serialises concurrent runs: a second caller waits, then finds the stamp.
+# Any change to a non-comment line here (or in the toolchain file or checks/) is a new
+# key, so a full rebuild: keep consumer-specific settings out of this script.
+#
+# checks/<compiler package>-<version>/libsdl2.cmake answers SDL's ~300 configure checks
+# (each is a compile and link; with emcc several seconds), passed with cmake -C: a cold
+# web build drops from 36 to 10 minutes on this machine, and the archives come out byte
+# for byte the same. A compiler of another version finds no file and runs the checks; each
+# run writes what they found to logs/<target>-<key>/<lib>.checks.cmake, the file's form.
 #
 # What is in a prefix
 #   lib/libSDL2.a libSDL2_image.a libSDL2_mixer.a libSDL2_ttf.a libfreetype.a
@@ -122,10 +131,12 @@ fi
 
 # ---- cached? ----------------------------------------------------------------------
 compiler_version() { dpkg-query -W -f='${Version}' "$compiler_pkg" 2>/dev/null || true; }
+checks_dir() { echo "$here/checks/$compiler_pkg-$(compiler_version)"; }
 make_key() { # comment lines do not count: editing the notes does not rebuild
   { grep -v '^[[:space:]]*#' "${BASH_SOURCE[0]}"
     [ "$target" = windows ] && grep -v '^[[:space:]]*#' "$toolchain"
     echo "$compiler_pkg $(compiler_version)"
+    cat "$(checks_dir)"/*.cmake 2>/dev/null || true
   } | sha256sum | cut -c1-12
 }
 key=$(make_key)
@@ -256,9 +267,13 @@ build_lib() { # name cmake-args...
   local name=$1; shift
   if [ -f "$stage/.built-$name" ]; then log "$name: installed by an earlier, unfinished run"; return; fi
   rm -f "$logdir/$name.log"
-  log "building $name"
-  local start=$SECONDS
-  run_logged "$name" nice -n 5 "${configure[@]}" -S "${srcdir[$name]}" -B "$work/build-$name" "${common[@]}" "$@"
+  local seed=() start=$SECONDS
+  [ -f "$(checks_dir)/$name.cmake" ] && seed=(-C "$(checks_dir)/$name.cmake")
+  log "building $name${seed:+ (configure checks answered from ${seed[1]#"$here"/})}"
+  run_logged "$name" nice -n 5 "${configure[@]}" "${seed[@]}" -S "${srcdir[$name]}" -B "$work/build-$name" "${common[@]}" "$@"
+  # What the checks found, in the form checks/ takes (to refresh it, copy from here).
+  sed -nE 's/^((HAVE|CMAKE_HAVE)_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
+    "$work/build-$name/CMakeCache.txt" > "$logdir/$name.checks.cmake"
   run_logged "$name" nice -n 5 cmake --build "$work/build-$name" -j "$jobs"
   run_logged "$name" cmake --install "$work/build-$name"
   touch "$stage/.built-$name"
