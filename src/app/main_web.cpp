@@ -2,8 +2,10 @@
 // page's frame callback instead of a while loop (a page must return to the browser every frame).
 #include <emscripten.h>
 
+#include "app/command_line.h"
 #include "app/pacing.h"
 #include "app/shell.h"
+#include "platform/platform.h"
 #include "platform/web/loop.h"
 #include "scenes/scene_controller.h"
 
@@ -31,7 +33,7 @@ void OnFrame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartGame(WantsFullScreen(argc, const_cast<const char* const*>(argv)));
+  StartGame(WantsFullScreen(platform::RawCommandLine(), argc, const_cast<const char* const*>(argv)));
   // 0: the browser's own frame rate; 1: main never returns, the page keeps the game alive.
   emscripten_set_main_loop(OnFrame, 0, 1);
   return 0;
