@@ -26,7 +26,7 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-smoke.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 command -v pkg-config >/dev/null || skip "pkg-config is not installed"
 command -v cmake >/dev/null || skip "cmake is not installed"
-pc() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= pkg-config --static "$@" SDL2_ttf SDL2_mixer SDL2_image sdl2; }
+pc() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH='' pkg-config --static "$@" SDL2_ttf SDL2_mixer SDL2_image sdl2; }
 
 # The same program through CMake's package configs.
 cat > "$out/CMakeLists.txt" <<EOF
