@@ -32,6 +32,7 @@ bool pausedForStandstill = false;
 // one back to None only once the music is halted. `fadeLeft` belongs to whichever thread may move
 // `fade` next.
 constexpr int kStopFadeMs = 8;
+constexpr double kPi = 3.14159265358979323846;  // M_PI is not standard C++
 enum Fade { kNone, kRunning, kDone };
 std::atomic<int> fade{kNone};
 int fadeFrames = 0;  // the whole fade at the opened rate; 0 when the format cannot be faded
@@ -46,7 +47,7 @@ void SDLCALL FadeOutStream(int, void* stream, int length, void*) {
     // A raised cosine from 1 to 0: no corner at either end of the fade.
     double gain = 0.0;
     if (fadeLeft > 0) {
-      gain = 0.5 * (1.0 + std::cos(M_PI * (fadeFrames - fadeLeft + 1) / (fadeFrames + 1)));
+      gain = 0.5 * (1.0 + std::cos(kPi * (fadeFrames - fadeLeft + 1) / (fadeFrames + 1)));
       --fadeLeft;
     }
     for (int c = 0; c < openChannels; ++c) {
