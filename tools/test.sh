@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs every test: the unit tests under the address and
 # undefined-behaviour sanitizers, then the whole suite on a normal build — the game logic on the
-# headless platform, the SDL2 layer with a real renderer, the real binary under Xvfb, the data.
+# headless platform, the SDL2 layer with a real renderer, the real binary under Xvfb, the data —
+# and every other target: the page in headless Chromium, the replays under Node, the Windows build
+# under Wine, the .deb through dpkg. The WebAssembly and Windows libraries are built once from
+# Debian's sources and cached in ~/.cache/pulsewake-deps.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
