@@ -304,7 +304,10 @@ def run(s):
 
     # --- Result ----------------------------------------------------------------------------------
     step('result')
-    expect('white "Failed" at x 100', count(p, OUTCOME, WHITE), '>', 20)
+    # The first line shows from the result's third pass: the screen may have been caught before it.
+    s.wait_for('white "Failed" at x 100, the first line of the reveal', 3,
+               lambda: count(shot(), OUTCOME, WHITE) > 20)
+    p = LAST[0]
     expect('the rank already on screen at the start of the reveal', count(p, RANK, WHITE), '==', 0)
     expect('the hint already on screen at the start of the reveal', count(p, HINT, GREEN), '==', 0)
     s.wait_for('the rank, the last line of the reveal', 8, lambda: count(shot(), RANK, WHITE) > 30)
