@@ -212,17 +212,23 @@ xvfb_wait_box() {
 # Presses Return in the box: its only button is the default one.
 xvfb_dismiss_box() { xdotool key --window "$1" Return; }
 
+# True while PID still runs. A finished child stays a zombie until waited for, and kill -0 still
+# succeeds on it; but a zombie leader whose other threads still run (Wine's main thread ends before
+# the process does) has not finished.
+xvfb_running() {
+  kill -0 "$1" 2>/dev/null || return 1
+  [[ $(ps -o stat= -p "$1" 2>/dev/null) == Z* ]] || return 0
+  local threads=(/proc/"$1"/task/*)
+  ((${#threads[@]} > 1))
+}
+
 # Waits up to TIMEOUT seconds for a background process started here to end; returns its exit
 # status, or 124 if it is still running then, having killed it unless --keep was given.
 xvfb_wait_exit() {
   local pid=$1 timeout=${2:-10} keep=${3:-}
   local deadline=$((SECONDS + timeout))
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do
-    # A finished child stays a zombie until waited for; kill -0 still succeeds on it.
-    if [[ $(ps -o stat= -p "$pid" 2>/dev/null) == Z* ]]; then break; fi
-    sleep 0.1
-  done
-  if kill -0 "$pid" 2>/dev/null && [[ $(ps -o stat= -p "$pid" 2>/dev/null) != Z* ]]; then
+  while xvfb_running "$pid" && ((SECONDS < deadline)); do sleep 0.1; done
+  if xvfb_running "$pid"; then
     [[ $keep == --keep ]] && return 124
     xvfb_kill_tree "$pid" KILL
     wait "$pid" 2>/dev/null
