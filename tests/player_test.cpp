@@ -1,8 +1,11 @@
 // The character: one aimed step per click, the strict arrival window, the clamps and the drawing.
 #include "mission/player.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "app/geometry.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
 #include "mission/camera.h"
@@ -14,6 +17,15 @@
 namespace {
 
 using headless::Call;
+
+// The step a click aims from (px, py): 10 px toward the destination, from whole-pixel differences.
+struct Course {
+  double vx, vy;
+};
+Course AimFrom(double px, double py, int tx, int ty) {
+  const double a = std::atan2(static_cast<int>(ty - py), static_cast<int>(tx - px));
+  return {10 * std::cos(a), 10 * std::sin(a)};
+}
 
 // Runs the player and the camera as a play frame does, without pulses or judge in the way.
 class PlayerTest : public test::GameTest {
@@ -138,6 +150,46 @@ TEST_F(PlayerTest, AClickIsReadAgainstTheCameraThePlayerSawNotTheOneAfterTheStep
   EXPECT_EQ(GetTargetX(), seen + 500);
   EXPECT_EQ(GetTargetY(), 100);
   EXPECT_NE(GetCameraX(), seen);  // the camera moved with this very step
+}
+
+// A cursor far off the window, as a hand-made recording or a stray reading may give, counts as the
+// reach in its direction: the character heads that way and every sum, down to where the crosshair
+// is drawn, stays in range (the sanitizer build stops on any that does not).
+TEST_F(PlayerTest, ACursorBeyondReachCountsAsTheReachInItsDirection) {
+  struct Case {
+    int x, y;  // the cursor, on the screen
+    int wantX, wantY;  // the destination, from the camera the click was made on
+  };
+  const Case cases[] = {
+      {INT_MAX, 240, kCursorReach, 240},
+      {INT_MIN, 240, -kCursorReach, 240},
+      {320, INT_MIN, 320, -kCursorReach},
+      {320, INT_MAX, 320, kCursorReach},
+      {INT_MIN, INT_MAX, -kCursorReach, kCursorReach},
+      {kCursorReach, -kCursorReach, kCursorReach, -kCursorReach},  // the reach itself, as it is
+      {kCursorReach + 1, -kCursorReach - 1, kCursorReach, -kCursorReach},
+  };
+  for (const Case& c : cases) {
+    test::RestartWalk();
+    ClickAndWalk(620, 240, 41);  // at x 450, the field scrolled by 130
+    const int seen = GetCameraX();
+    ASSERT_EQ(seen, 130);
+    const double x = GetPlayerPosX(), y = GetPlayerPosY();
+    test::WalkFrame(test::kLeft, c.x, c.y);
+    EXPECT_EQ(GetTargetX(), seen + c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(GetTargetY(), c.wantY) << c.x << "," << c.y;
+    // One step toward it, clamped to the field.
+    const Course want = AimFrom(x, y, GetTargetX(), GetTargetY());
+    EXPECT_NEAR(GetPlayerPosX(), std::clamp(x + want.vx, 0.0, 5920.0), 1e-9) << c.x << "," << c.y;
+    EXPECT_NEAR(GetPlayerPosY(), std::clamp(y + want.vy, 0.0, 480.0), 1e-9) << c.x << "," << c.y;
+    ASSERT_TRUE(IsPlayerMoving());
+    DrawPlayer();
+    const auto drawn = test::Records(Call::Picture);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_EQ(drawn.back().handle, GetImageCrosshair());
+    EXPECT_EQ(drawn.back().x, GetTargetX() - 25 - GetCameraX());
+    EXPECT_EQ(drawn.back().y, GetTargetY() - 25 - GetCameraY());
+  }
 }
 
 // Drawing, through whole mission frames.

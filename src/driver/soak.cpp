@@ -4,6 +4,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/geometry.h"
 #include "app/shell.h"
 #include "mission/camera.h"
 #include "mission/flow.h"
@@ -32,9 +33,9 @@ bool AllowedSwitch(SceneId from, SceneId to) {
 std::string CheckMission() {
   std::ostringstream problem;
   const double px = GetPlayerPosX(), py = GetPlayerPosY();
-  if (px < 0.0 || px > 5920.0 || py < 0.0 || py > 480.0) {
+  if (px < 0.0 || px > kFieldWidth || py < 0.0 || py > kFieldHeight) {
     problem << "player outside the field at (" << px << ", " << py << ")";
-  } else if (GetCameraX() < 0 || GetCameraX() > 5280 || GetCameraY() != 0) {
+  } else if (GetCameraX() < 0 || GetCameraX() > kFieldWidth - kScreenWidth || GetCameraY() != 0) {
     problem << "camera at (" << GetCameraX() << ", " << GetCameraY() << ")";
   } else if (GetDifficulty() >= 0 && GetDifficulty() <= 4) {
     const PulseRules& rules = GetPulseRules(GetDifficulty());
@@ -42,8 +43,8 @@ std::string CheckMission() {
       PulseRecord p;
       GetPulses(p, i);
       if (!p.active) continue;
-      if (p.radius > rules.maxRadius || p.x < rules.maxRadius + 80 || p.x > 5920 || p.y < 0 ||
-          p.y > 480) {
+      if (p.radius > rules.maxRadius || p.x < rules.maxRadius + kZoneWidth || p.x > kFieldWidth ||
+          p.y < 0 || p.y > kFieldHeight) {
         problem << "pulse " << i << " at (" << p.x << ", " << p.y << ") radius " << p.radius;
         break;
       }

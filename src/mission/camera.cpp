@@ -1,5 +1,6 @@
 #include "mission/camera.h"
 
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "assets/assets.h"
 #include "mission/player.h"
@@ -7,12 +8,7 @@
 
 namespace {
 
-constexpr int kFieldWidth = 5920;
-constexpr int kFieldHeight = 480;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr int kGridPeriod = 80;
-constexpr int kZoneWidth = 80;
 constexpr int kZoneOpacity = 150;
 
 int cameraX = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/fatal.h"
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "assets/assets.h"
 #include "mission/camera.h"
@@ -23,11 +24,9 @@ constexpr int kFadeFrames = 30;
 constexpr int kMusicVolume = 150;
 constexpr int kFadeVolumeStep = 5;
 constexpr int kCountdownOpacity = 100;
-constexpr int kCentreX = 320;
-constexpr int kCentreY = 240;
+constexpr int kCentreX = kScreenWidth / 2;
+constexpr int kCentreY = kScreenHeight / 2;
 constexpr int kDigitY = 228;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 
 int difficulty = -1;
 int elapsedFrames = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/fatal.h"
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "assets/assets.h"
 #include "mission/judge.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kFieldWidth = 5920;
 // 525 / 5920 as the reciprocal of the double nearest to 5920 / 525, a hair below the exact
 // quotient: at the few x where the quotient is whole the bar may come out one pixel shorter.
 constexpr double kProgressFactor = 0.08868243243243242618;

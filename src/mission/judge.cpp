@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/geometry.h"
 #include "mission/flow.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
@@ -9,8 +10,9 @@
 
 namespace {
 
-constexpr int kGoalZoneLeft = 5840;
-constexpr int kStartZoneRight = 80;  // the start zone's last column is 79; 80 still counts as home
+constexpr int kGoalZoneLeft = kFieldWidth - kZoneWidth;
+// The start zone's last column is 79; 80 still counts as home.
+constexpr int kStartZoneRight = kZoneWidth;
 
 uint8_t turnedAround = 0;
 

@@ -1,7 +1,9 @@
 #include "mission/player.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/geometry.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
 #include "mission/camera.h"
@@ -13,8 +15,6 @@ constexpr double kStartX = 40.0;
 constexpr double kStartY = 240.0;
 constexpr double kStep = 10.0;
 constexpr double kArrival = 5.0;
-constexpr double kFieldWidth = 5920.0;
-constexpr double kFieldHeight = 480.0;
 
 double posX = kStartX;
 double posY = kStartY;
@@ -45,8 +45,10 @@ void UpdatePlayer() {
   moving = false;
   if (ConsumeClick()) {
     moveCount += 1;
-    targetX = cx + GetCursorX();
-    targetY = cy + GetCursorY();
+    // The platform does not clamp the cursor (a pointer may lie off the window); held within
+    // reach, far beyond any screen, the sums here and in the drawing cannot overflow.
+    targetX = cx + std::clamp(GetCursorX(), -kCursorReach, kCursorReach);
+    targetY = cy + std::clamp(GetCursorY(), -kCursorReach, kCursorReach);
     // Aimed once per click from whole-pixel differences; the step then stays fixed.
     const int dx = static_cast<int>(targetX - posX);
     const int dy = static_cast<int>(targetY - posY);

@@ -1,6 +1,7 @@
 #include "mission/pulses.h"
 
 #include "app/fatal.h"
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "app/random.h"
 #include "mission/camera.h"
@@ -18,12 +19,6 @@ constexpr PulseRules kRules[kDifficultyCount] = {
     {10, 15, -30, 300},  // CantClear
 };
 
-constexpr int kFieldWidth = 5920;
-constexpr int kFieldHeight = 480;
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-// The start zone's width: no pulse, even full grown, may reach into it.
-constexpr int kStartZoneWidth = 80;
 constexpr int kDiscOpacity = 150;
 
 PulseRecord pulses[kPulseSlots];
@@ -71,7 +66,7 @@ void UpdatePulses(int elapsedFrames) {
   int y = GetCameraY() + r2 % kScreenHeight;
   if (y > kFieldHeight) y = kFieldHeight;
   // Keep the full-grown circle out of the start zone, so the way home is always safe.
-  if (x < rules.maxRadius + kStartZoneWidth) x = rules.maxRadius + kStartZoneWidth;
+  if (x < rules.maxRadius + kZoneWidth) x = rules.maxRadius + kZoneWidth;
 
   PulseRecord& p = pulses[slot];
   p.active = 1;

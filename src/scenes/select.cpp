@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
@@ -17,7 +18,7 @@ constexpr int kLabelCount = 5;
 constexpr const char* kDifficultyLabels[kLabelCount] = {"Easy", "Normal", "Hard", "Extra",
                                                         "CantClear"};
 
-constexpr int kCentreX = 320;
+constexpr int kCentreX = kScreenWidth / 2;
 constexpr int kLabelPitch = 96;
 constexpr int kLabelTop = 15;
 // Only the upper part of a 25-px label reacts to the cursor.

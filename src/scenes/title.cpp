@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/fatal.h"
+#include "app/geometry.h"
 #include "app/palette.h"
 #include "app/random.h"
 #include "assets/assets.h"
@@ -25,8 +26,8 @@ constexpr const char* kCreditLines[] = {
 };
 constexpr int kCreditLineCount = static_cast<int>(sizeof kCreditLines / sizeof kCreditLines[0]);
 
-constexpr int kCentreX = 320;
-constexpr int kCentreY = 240;
+constexpr int kCentreX = kScreenWidth / 2;
+constexpr int kCentreY = kScreenHeight / 2;
 // The first ring grows slowly from the centre; after that it jumps and grows fast.
 constexpr int kFirstThreshold = 500;
 constexpr int kFirstGrowth = 1;
