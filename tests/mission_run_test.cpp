@@ -18,6 +18,7 @@
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
 #include "driver/replay.h"
+#include "app/geometry.h"
 
 namespace {
 
@@ -407,7 +408,7 @@ TEST(ReplayFile, MalformedFilesAreRejectedWithTheLineThatIsWrong) {
       {"pulsewake-replay 1\nclock 5\n3 0 1\n", "bad pass line"},
       {"pulsewake-replay 1\nclock 5\n3 0 1 1 9\n", "bad pass line"},
       {"pulsewake-replay 1\nclock 5\nchecksum zz\n", "bad checksum"},
-      {"pulsewake-replay 1\nclock 5\nchecksum ab\n1 0 0 0\n", "nothing may follow"},
+      {"pulsewake-replay 1\nclock 5\nchecksum 00000000000000ab\n1 0 0 0\n", "nothing may follow"},
   };
   for (auto [text, why] : cases) {
     {
@@ -465,6 +466,117 @@ TEST(ReplayFile, PassCountsBeyondTenHoursOrOutOfRangeAreRejected) {
   std::remove(path.c_str());
 }
 
+// Values no recording holds: a cursor beyond reach, a clock before 0, a checksum that is not the 16
+// digits a recording writes. Each is the file's fault, so it is named with its line, never played
+// and reported as a run that differs.
+TEST(ReplayFile, HandMadeValuesNoRecordingHoldsAreRejectedWithTheirLine) {
+  const std::string path = ::testing::TempDir() + "pulsewake_values.replay";
+  // Into the mission: the title, the easiest difficulty and its countdown.
+  const std::string mission =
+      "pulsewake-replay 1\nclock 0\n1 1 320 240\n1 0 320 240\n1 1 320 240\n1 0 320 22\n"
+      "1 1 320 22\n1 0 320 22\n88 0 320 240\n";
+  struct Case {
+    std::string text;
+    int line;  // 0: no line number expected
+    std::string why;
+  };
+  const std::string cursor = "cursor beyond 1000000 px in line ";
+  const std::string checksum = "bad checksum line ";
+  const Case cases[] = {
+      // A click far right once the field has scrolled, then far left, then far up.
+      {mission + "1 1 620 240\n40 0 620 240\n1 1 2147483647 240\n", 12,
+       cursor + "\"1 1 2147483647 240\""},
+      {mission + "1 1 -2147483648 240\n", 10, cursor + "\"1 1 -2147483648 240\""},
+      {mission + "1 1 320 -2147483648\n", 10, cursor + "\"1 1 320 -2147483648\""},
+      {mission + "1 0 1000001 240\n", 10, cursor},
+      {mission + "1 0 -1000001 240\n", 10, cursor},
+      {mission + "1 0 0 1000001\n", 10, cursor},
+      {mission + "1 0 0 -1000001\n", 10, cursor},
+      {"pulsewake-replay 1\nclock -1\n", 2, "negative clock in line \"clock -1\""},
+      {"pulsewake-replay 1\nclock -2147483648\n1 0 0 0\n", 2, "negative clock"},
+      {mission + "checksum -1\n", 10, checksum + "\"checksum -1\""},
+      {mission + "checksum 0x12\n", 10, checksum + "\"checksum 0x12\""},
+      {mission + "checksum 0x3f367472090d965\n", 10, checksum},  // 16 characters, 0x among them
+      {mission + "checksum -3f367472090d965\n", 10, checksum},
+      {mission + "checksum +3f367472090d965\n", 10, checksum},
+      {mission + "checksum 3f367472090d965\n", 10, checksum},  // 15 digits
+      {mission + "checksum 03f367472090d9650\n", 10, checksum},  // 17
+      {mission + "checksum 0003f367472090d965\n", 10, checksum},  // 18: strtoull would take it
+      {mission + "checksum ffffffffffffffffff\n", 10, checksum},  // 18 that saturate
+      {mission + "checksum 03f367472090d96g\n", 10, checksum},
+  };
+  for (const Case& c : cases) {
+    {
+      std::FILE* f = std::fopen(path.c_str(), "w");
+      ASSERT_NE(f, nullptr);
+      std::fputs(c.text.c_str(), f);
+      std::fclose(f);
+    }
+    const Replay r = LoadReplay(path);
+    const std::string where = path + ":" + std::to_string(c.line) + ": ";
+    EXPECT_NE(r.error.find(where + c.why), std::string::npos) << c.text << "gave: " << r.error;
+  }
+  std::remove(path.c_str());
+}
+
+// The same far cursors made in code, where no loader stands in the way: the whole game plays them
+// through to the end, the destination held at the reach in their direction.
+TEST_F(MissionRunTest, FarCursorsNoFileMayHoldStillPlaySafely) {
+  struct Case {
+    std::vector<Mouse> tail;
+    int wantX, wantY;  // the last destination, with the camera it was clicked on added for x
+  };
+  const Case cases[] = {
+      {{{1, 620, 240}, {0, 620, 240}, {1, INT_MAX, 240}}, kCursorReach, 240},
+      {{{1, INT_MIN, 240}}, -kCursorReach, 240},
+      {{{1, 320, INT_MIN}}, 320, -kCursorReach},
+  };
+  for (const Case& c : cases) {
+    StartAndChoose(0, 0);
+    Countdown();
+    int camera = 0;
+    for (const Mouse& m : c.tail) {
+      // The walk right in the first case lasts 40 passes, as in the hand-made file.
+      const int passes = (m.buttons == 0) ? 40 : 1;
+      for (int i = 0; i < passes; ++i) {
+        camera = GetCameraX();
+        Step(m.buttons, m.x, m.y);
+      }
+    }
+    ASSERT_EQ(GetScene(), SceneId::Mission);
+    EXPECT_EQ(GetTargetX(), camera + c.wantX);
+    EXPECT_EQ(GetTargetY(), c.wantY);
+    const std::vector<uint64_t> replayed = PlayReplay(recording_);
+    EXPECT_EQ(replayed, checksums_);
+    EXPECT_EQ(GetTargetX(), camera + c.wantX);
+  }
+}
+
+// The bounds themselves, and a checksum in capitals, are still recordings, read to the digit.
+TEST(ReplayFile, ValuesAtTheBoundsAreTakenExactly) {
+  const std::string path = ::testing::TempDir() + "pulsewake_bounds.replay";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("pulsewake-replay 1\nclock 0\n1 0 1000000 -1000000\n2 1 -1000000 1000000\n"
+               "checksum FEDCBA9876543210\n",
+               f);
+    std::fclose(f);
+  }
+  const Replay r = LoadReplay(path);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.clockStart, 0);
+  ASSERT_EQ(r.runs.size(), 2u);
+  EXPECT_EQ(r.runs[0].x, kMaxReplayCursor);
+  EXPECT_EQ(r.runs[0].y, -kMaxReplayCursor);
+  EXPECT_EQ(r.runs[1].passes, 2);
+  EXPECT_EQ(r.runs[1].x, -kMaxReplayCursor);
+  EXPECT_EQ(r.runs[1].y, kMaxReplayCursor);
+  ASSERT_TRUE(r.hasChecksum);
+  EXPECT_EQ(r.checksum, 0xFEDCBA9876543210ull);
+  std::remove(path.c_str());
+}
+
 // A run recorded in code is split where a file's limit would be, so it never overflows.
 TEST(ReplayFile, ARecordedRunIsSplitAtTheLimit) {
   Replay r;
@@ -499,6 +611,48 @@ TEST_F(MissionRunTest, TheStoredEasyClearReplaysToTheSameOutcomeAndChecksum) {
   std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(replay.checksum));
   EXPECT_STREQ(hex, want) << "the run differs from the recording; re-record only if the change "
                              "to the picture or sound was meant";
+}
+
+// A recording that went through a Windows editor or checkout: every line ends in CR LF, a comment
+// and a blank line among them. It is the same recording, and replays to the stored checksum.
+TEST_F(MissionRunTest, TheStoredEasyClearWithWindowsLineEndingsIsTheSameRecording) {
+  const Replay stored = LoadReplay(kReplayPath);
+  ASSERT_EQ(stored.error, "");
+  std::string text;
+  {
+    std::FILE* in = std::fopen(kReplayPath.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+      if (c == '\n') text += '\r';
+      text += static_cast<char>(c);
+    }
+    std::fclose(in);
+  }
+  const size_t secondLine = text.find('\n') + 1;
+  text.insert(secondLine, "# edited on Windows\r\n\r\n");
+  const std::string path = ::testing::TempDir() + "pulsewake_crlf.replay";
+  {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs(text.c_str(), out);
+    std::fclose(out);
+  }
+  const Replay crlf = LoadReplay(path);
+  std::remove(path.c_str());
+  ASSERT_EQ(crlf.error, "");
+  EXPECT_EQ(crlf.clockStart, stored.clockStart);
+  ASSERT_EQ(crlf.runs.size(), stored.runs.size());
+  for (size_t i = 0; i < stored.runs.size(); ++i) {
+    const ReplayRun& a = crlf.runs[i];
+    const ReplayRun& b = stored.runs[i];
+    ASSERT_TRUE(a.passes == b.passes && a.buttons == b.buttons && a.x == b.x && a.y == b.y)
+        << "run " << i;
+  }
+  ASSERT_TRUE(crlf.hasChecksum);
+  EXPECT_EQ(crlf.checksum, stored.checksum);
+  const std::vector<uint64_t> passes = PlayReplay(crlf);
+  EXPECT_EQ(static_cast<long long>(passes.size()), CountPasses(stored));
+  EXPECT_EQ(headless::RunChecksum(), stored.checksum);
 }
 
 TEST_F(MissionRunTest, DISABLED_RecordEasyClear) {

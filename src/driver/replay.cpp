@@ -1,6 +1,7 @@
 #include "driver/replay.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +12,18 @@
 #include "platform/headless/headless.h"
 
 namespace {
+
 constexpr const char* kHeader = "pulsewake-replay 1";
+constexpr size_t kChecksumDigits = 16;
+
+bool IsChecksumText(const std::string& text) {
+  return text.size() == kChecksumDigits &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
+
+bool IsCursorInReach(int v) { return v >= -kMaxReplayCursor && v <= kMaxReplayCursor; }
+
+}  // namespace
 
 void AppendPass(Replay& replay, int buttons, int x, int y) {
   if (!replay.runs.empty()) {
@@ -62,13 +73,18 @@ Replay LoadReplay(const std::string& path) {
     fields >> first;
     if (first == "clock") {
       if (sawClock || !(fields >> replay.clockStart)) return fail("bad clock line");
+      // The clock never reads below 0; a negative start is a hand-made file, not a recording.
+      if (replay.clockStart < 0) return fail("negative clock in line \"" + line + "\"");
       sawClock = true;
     } else if (first == "checksum") {
       std::string hex;
       if (!(fields >> hex)) return fail("bad checksum line");
-      char* end = nullptr;
-      replay.checksum = std::strtoull(hex.c_str(), &end, 16);
-      if (end == hex.c_str() || *end != '\0') return fail("bad checksum line");
+      // Exactly the 16 digits a recording writes: strtoull alone would also take a sign, a 0x and
+      // too many digits (saturating), and a bad file would then look like a run that differs.
+      if (!IsChecksumText(hex)) {
+        return fail("bad checksum line \"" + line + "\" (expected 16 hex digits)");
+      }
+      replay.checksum = std::strtoull(hex.c_str(), nullptr, 16);
       replay.hasChecksum = true;
     } else {
       if (!sawClock) return fail("the clock line must come before the passes");
@@ -80,6 +96,10 @@ Replay LoadReplay(const std::string& path) {
       }
       std::string extra;
       if (all >> extra) return fail("bad pass line \"" + line + "\"");
+      if (!IsCursorInReach(run.x) || !IsCursorInReach(run.y)) {
+        return fail("cursor beyond " + std::to_string(kMaxReplayCursor) + " px in line \"" + line +
+                    "\"");
+      }
       if (count > kMaxReplayPasses - passes) {
         return fail("more than " + std::to_string(kMaxReplayPasses) +
                     " passes in all (10 hours of play), the most a recording may hold");

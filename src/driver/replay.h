@@ -3,11 +3,13 @@
 //
 // File format, one item a line:
 //   pulsewake-replay 1
-//   clock <start ms>
-//   <passes> <buttons> <x> <y>     (as many lines as needed, passes >= 1)
+//   clock <start ms>               (0..2147483647, as the clock reads)
+//   <passes> <buttons> <x> <y>     (as many lines as needed, passes >= 1, x and y each within
+//                                   -kMaxReplayCursor..kMaxReplayCursor)
 //                                  (all lines together at most kMaxReplayPasses passes)
-//   checksum <hex>                 (optional, last: headless::RunChecksum() after the recording)
-// Blank lines and lines starting with '#' are ignored.
+//   checksum <16 hex digits>       (optional, last: headless::RunChecksum() after the recording)
+// Blank lines and lines starting with '#' are ignored. Lines may end in CR LF as well as LF, so a
+// file that went through a Windows editor is the same recording.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "app/geometry.h"
+
 // The longest recording a file may hold: ten hours at 30 passes a second. A file that asks for more
 // is rejected before anything is sized or played by its numbers.
 constexpr int kMaxReplayPasses = 10 * 60 * 60 * 30;
+// The farthest a recorded cursor may lie from the drawing area's corner, either way on either axis:
+// the most the game takes from a mouse, far beyond any screen.
+constexpr int kMaxReplayCursor = kCursorReach;
 
 struct ReplayRun {
   int passes = 0;
@@ -38,8 +45,9 @@ struct Replay {
 void AppendPass(Replay& replay, int buttons, int x, int y);
 long long CountPasses(const Replay& replay);
 
-// A run of more passes than kMaxReplayPasses, or runs that add up to more, are errors like any
-// other malformed line.
+// A run of more passes than kMaxReplayPasses, or runs that add up to more, a cursor beyond
+// kMaxReplayCursor, a negative clock and a checksum of other than 16 hex digits are errors like any
+// other malformed line: `error` names the file and the line.
 Replay LoadReplay(const std::string& path);
 // False when the file could not be written.
 bool SaveReplay(const std::string& path, const Replay& replay);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The maintainer's replay program: a stored recording replays to its checksum and exit 0; the same
-# recording started from another clock reading is reported as different (exit 1); an unreadable file exits 2.
+# The maintainer's replay program: a stored recording replays to its checksum and exit 0, the same
+# with Windows line endings; the same recording started from another clock reading is reported as
+# different (exit 1); an unreadable file, or one with values no recording holds, exits 2 naming the line.
 # needs: (nothing beyond the build)
 set -u
 replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
@@ -44,4 +45,33 @@ done <<'CASES'
 -2000000000 0 1 1|bad pass line
 0 0 1 1|bad pass line
 CASES
+
+# Values no recording holds are the file's fault (exit 2 and the line), never a run that "DIFFERS".
+mission='1 1 320 240\n1 0 320 240\n1 1 320 240\n1 0 320 22\n1 1 320 22\n1 0 320 22\n88 0 320 240\n'
+while IFS='|' read -r clock tail why; do
+    n=$((n + 1))
+    printf "pulsewake-replay 1\nclock %s\n$mission$tail" "$clock" >"$tmp/bad$n.replay"
+    "$replay" "$tmp/bad$n.replay" >"$tmp/out" 2>"$tmp/err"; status=$?
+    [ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "'$tail' gave exit $status, not 2"; }
+    grep -qF "bad$n.replay:$why" "$tmp/err" || { cat "$tmp/err"; fail "'$tail': no \"$why\" message"; }
+    [ -s "$tmp/out" ] && fail "'$tail' printed a result: $(cat "$tmp/out")"
+    echo "rejected: $(cat "$tmp/err")"
+done <<'CASES'
+0|1 1 620 240\n40 0 620 240\n1 1 2147483647 240\n|12: cursor beyond 1000000 px in line "1 1 2147483647 240"
+0|1 1 -2147483648 240\n|10: cursor beyond 1000000 px in line "1 1 -2147483648 240"
+0|1 1 320 -2147483648\n|10: cursor beyond 1000000 px in line "1 1 320 -2147483648"
+-1||2: negative clock in line "clock -1"
+0|checksum 3f367472090d965\n|10: bad checksum line "checksum 3f367472090d965"
+0|checksum -1\n|10: bad checksum line "checksum -1"
+0|checksum 0x12\n|10: bad checksum line "checksum 0x12"
+0|checksum 0003f367472090d965\n|10: bad checksum line "checksum 0003f367472090d965"
+CASES
+
+# The stored recording with CR LF line endings: the same run, to the same checksum, printed alike.
+sed 's/$/\r/' "$recording" >"$tmp/crlf.replay"
+cmp -s "$recording" "$tmp/crlf.replay" && fail "could not rewrite the recording with CR LF"
+"$replay" "$tmp/crlf.replay" >"$tmp/out" 2>"$tmp/err"; status=$?
+[ $status -eq 0 ] || { cat "$tmp/out" "$tmp/err"; fail "the recording with CR LF endings gave exit $status, not 0"; }
+[ "$(cat "$tmp/out")" = "$out" ] || { diff <(echo "$out") "$tmp/out"; fail "the recording with CR LF endings replayed differently"; }
+echo "CR LF endings: the same run and checksum"
 echo "replay tool: ok"
