@@ -111,7 +111,7 @@ TEST_F(HudTest, AfterTheTurnaroundThePhaseLineChangesAndTheDistanceCountsBackHom
   EXPECT_EQ(GetHudDistance(), 8);  // computed before the judge turns the mission round
   EXPECT_EQ(GetHudPhase(), 0);
   JudgeMission(1);
-  ASSERT_EQ(IsTurnedAround(), 1);
+  ASSERT_TRUE(IsTurnedAround());
 
   const std::pair<int, const char*> cases[] = {
       {5840, "After 584m"}, {3001, "After 300m"}, {89, "After 8m"}, {80, "After 8m"},

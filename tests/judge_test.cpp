@@ -48,26 +48,26 @@ class Judge : public ::testing::Test {
 TEST_F(Judge, TheGoalZoneTurnsTheMissionAround) {
   struct Case {
     int px;
-    int phase;
+    bool turned;
   };
-  for (const Case& c : {Case{5838, 0}, Case{5839, 0}, Case{5840, 1}, Case{5920, 1}}) {
+  for (const Case& c : {Case{5838, false}, Case{5839, false}, Case{5840, true}, Case{5920, true}}) {
     SCOPED_TRACE(c.px);
     ResetTurnaround();
     JudgeMissionAt(100, c.px, 240);
-    EXPECT_EQ(IsTurnedAround(), c.phase);
+    EXPECT_EQ(IsTurnedAround(), c.turned);
     EXPECT_TRUE(Undecided());
   }
   // Once turned, leaving the goal zone again does not undo it.
   JudgeMissionAt(101, 3000, 240);
-  EXPECT_EQ(IsTurnedAround(), 1);
+  EXPECT_TRUE(IsTurnedAround());
   ResetTurnaround();
-  EXPECT_EQ(IsTurnedAround(), 0);
+  EXPECT_FALSE(IsTurnedAround());
 }
 
 TEST_F(Judge, TheStartZoneMeansNothingBeforeTheTurnaround) {
   for (int px : {40, 0, 80}) JudgeMissionAt(200, px, 240);
   EXPECT_TRUE(Undecided());
-  EXPECT_EQ(IsTurnedAround(), 0);
+  EXPECT_FALSE(IsTurnedAround());
 }
 
 TEST_F(Judge, ComingHomeAfterTheTurnaroundClearsTheMission) {
@@ -219,9 +219,9 @@ TEST_F(Judge, AWalkToTheGoalAndBackClearsWithThePlayersMoves) {
   PlayFrame(frame, 1, 45, 240);  // the player steps to 50, 10 px a frame from here on
   for (++frame; frame <= 579; ++frame) PlayFrame(frame);
   EXPECT_EQ(GetPlayerX(), 5830);
-  EXPECT_EQ(IsTurnedAround(), 0);
+  EXPECT_FALSE(IsTurnedAround());
   PlayFrame(frame++);  // 580: x 5840
-  EXPECT_EQ(IsTurnedAround(), 1);
+  EXPECT_TRUE(IsTurnedAround());
   for (; frame < 600; ++frame) PlayFrame(frame);
   ASSERT_EQ(GetPlayerX(), 5920);
   ASSERT_EQ(GetCameraX(), 5280);

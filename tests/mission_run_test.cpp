@@ -228,7 +228,7 @@ TEST_F(MissionRunTest, ThePilotClearsEasyThereAndBackAndTheResultFollowsTheRules
     ASSERT_TRUE(IsMissionOver()) << "still playing after " << frames << " frames";
     EXPECT_TRUE(everCaughtSight);  // there were pulses to dodge
     EXPECT_TRUE(turned);
-    EXPECT_EQ(IsTurnedAround(), 1);
+    EXPECT_TRUE(IsTurnedAround());
     EXPECT_LE(GetPlayerX(), 80);
 
     // The end frame: elapsedFrames is the play frame the judge was handed, and stays.
@@ -322,7 +322,7 @@ TEST_F(MissionRunTest, WalkingIntoAPulseIsCaughtAndFadesOutToAFailedResult) {
     ++frames;
   }
   ASSERT_TRUE(IsMissionOver());
-  EXPECT_EQ(IsTurnedAround(), 0);
+  EXPECT_FALSE(IsTurnedAround());
   // Caught: inside a disc that has grown to radius 0 or more.
   bool inside = false;
   for (int i = 0; i < kPulseSlots; ++i) {

@@ -20,7 +20,7 @@ void ResetMouse() {
 
 void UpdateMouse() {
   const int previous = mouseButtons;
-  mouseButtons = platform::GetMouseButtons();
+  mouseButtons = platform::ReadMouseButtons();
   // Rewritten on every poll, so a click nobody took lapses instead of reaching a later pass.
   clickPending = previous == 0 && mouseButtons != 0;
 }

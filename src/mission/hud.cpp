@@ -40,7 +40,7 @@ void UpdateHudValues(int elapsedFrames) {
   const int x = GetPlayerX();
   // Follows x in both phases, so the bar shrinks on the way back.
   hud.progress = static_cast<int>(x * kProgressFactor);
-  hud.phase = IsTurnedAround();
+  hud.phase = IsTurnedAround() ? 1 : 0;
   hud.distance = (hud.phase == 1 ? x : kFieldWidth - x) / 10;
 }
 

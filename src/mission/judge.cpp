@@ -1,7 +1,5 @@
 #include "mission/judge.h"
 
-#include <cstdint>
-
 #include "app/geometry.h"
 #include "mission/flow.h"
 #include "mission/player.h"
@@ -14,20 +12,20 @@ constexpr int kGoalZoneLeft = kFieldWidth - kZoneWidth;
 // The start zone's last column is 79; 80 still counts as home.
 constexpr int kStartZoneRight = kZoneWidth;
 
-uint8_t turnedAround = 0;
+bool turnedAround = false;
 
 }  // namespace
 
-void ResetTurnaround() { turnedAround = 0; }
+void ResetTurnaround() { turnedAround = false; }
 
-int IsTurnedAround() { return turnedAround; }
+bool IsTurnedAround() { return turnedAround; }
 
 void JudgeMission(int elapsedFrames) { JudgeMissionAt(elapsedFrames, GetPlayerX(), GetPlayerY()); }
 
 void JudgeMissionAt(int elapsedFrames, int px, int py) {
-  if (px >= kGoalZoneLeft) turnedAround = 1;
+  if (px >= kGoalZoneLeft) turnedAround = true;
 
-  if (turnedAround == 1 && px <= kStartZoneRight) {
+  if (turnedAround && px <= kStartZoneRight) {
     EndMission();
     SetCleared(1);
     SetClearTime(elapsedFrames);

@@ -3,7 +3,7 @@
 #pragma once
 
 void ResetTurnaround();
-int IsTurnedAround();  // the mission phase: 0 heading right, 1 heading back
+bool IsTurnedAround();  // the mission phase: false heading right, true heading back
 // Judges the player's position (its integer part) in play frame `elapsedFrames`.
 void JudgeMission(int elapsedFrames);
 // The same judgement for a given field position; JudgeMission hands it the player's.

@@ -70,8 +70,8 @@ void SetSoundVolume(int sound, int volume);  // 0..255; below 0 is silence
 
 // --- Mouse ---------------------------------------------------------------------------------------
 
-// Bit 0 left, bit 1 right, bit 2 middle.
-int GetMouseButtons();
+// The buttons held now, read from the system: bit 0 left, bit 1 right, bit 2 middle.
+int ReadMouseButtons();
 // In drawing-area pixels in both window modes; not clamped, so it may lie outside 0..639/0..479.
 void GetCursorPosition(int* x, int* y);
 

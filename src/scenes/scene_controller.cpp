@@ -23,7 +23,6 @@ void ResetSceneController() {
 void SetScene(SceneId scene) { currentScene = static_cast<int>(scene); }
 void SetSceneId(int scene) { currentScene = scene; }
 SceneId GetScene() { return static_cast<SceneId>(currentScene); }
-int GetSceneId() { return currentScene; }
 
 int GetFrameCount() { return frameCount; }
 

@@ -7,7 +7,6 @@ void ResetSceneController();  // program start: Logo, frameCount 0
 void SetScene(SceneId scene);  // takes effect from the next pass
 void SetSceneId(int scene);  // the same, unchecked: the dispatch guards the value
 SceneId GetScene();
-int GetSceneId();
 
 int GetFrameCount();  // passes completed since the loop began; never reset by a new game
 void CountFrame();

@@ -366,7 +366,7 @@ void SetSoundVolume(int sound, int volume) {
   if (SoundEntry* s = FindSound(sound)) s->volume = std::clamp(volume, 0, 255);
 }
 
-int GetMouseButtons() { return mouseButtons; }
+int ReadMouseButtons() { return mouseButtons; }
 
 void GetCursorPosition(int* x, int* y) {
   *x = cursorX;

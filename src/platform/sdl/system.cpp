@@ -40,7 +40,7 @@ int GameButtonsFromSdl(uint32_t sdlMask) {
 
 namespace platform {
 
-int GetMouseButtons() { return sdl::GameButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr)); }
+int ReadMouseButtons() { return sdl::GameButtonsFromSdl(SDL_GetMouseState(nullptr, nullptr)); }
 
 void GetCursorPosition(int* x, int* y) {
   int wx = 0;
