@@ -22,7 +22,7 @@ void OnFrame() {
       {
         if (Module.pulsewakePass) Module.pulsewakePass($0, $1, -1, $2);
       },
-      start, emscripten_get_now() - start, GetWindowPasses());
+      start, emscripten_get_now() - start, GetSecondPasses());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Thirty passes a second, in windows of thirty passes of at least 1000 ms.
+// Thirty passes a second, in seconds of thirty passes of at least 1000 ms.
 #include "app/pacing.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,13 @@ class PacingTest : public ::testing::Test {
   }
 };
 
-TEST_F(PacingTest, TheFirstPassSleepsUntil33MsAfterTheWindowBegan) {
+TEST_F(PacingTest, TheFirstPassSleepsUntil33MsAfterTheSecondBegan) {
   EXPECT_EQ(PassCosting(0), 33);
-  EXPECT_EQ(GetWindowStart(), 5000);
-  EXPECT_EQ(GetWindowPasses(), 1);
+  EXPECT_EQ(GetSecondStart(), 5000);
+  EXPECT_EQ(GetSecondPasses(), 1);
 }
 
-TEST_F(PacingTest, ALatePassIsCaughtUpByTheNextOneInTheSameWindow) {
+TEST_F(PacingTest, ALatePassIsCaughtUpByTheNextOneInTheSameSecond) {
   EXPECT_EQ(PassCosting(50), 0);
   EXPECT_EQ(PassCosting(5), 11);  // 50 + 5 + 11 = 66 ms for two passes
   EXPECT_EQ(headless::Clock() - 5000, 66);
@@ -41,17 +41,17 @@ TEST_F(PacingTest, AWaitOfExactlyZeroDoesNotSleep) {
   EXPECT_TRUE(headless::PassRecords().empty());  // no sleep call at all
 }
 
-TEST_F(PacingTest, AWindowOfFastPassesLastsExactly1000Ms) {
+TEST_F(PacingTest, ASecondOfFastPassesLastsExactly1000Ms) {
   for (int i = 0; i < 30; ++i) PassCosting(1);
   EXPECT_EQ(headless::Clock() - 5000, 1000);
-  // The 31st pass starts a new window from a fresh reading.
+  // The 31st pass starts a new second from a fresh reading.
   headless::AdvanceClock(3);
   EXPECT_EQ(PassCosting(0), 33);
-  EXPECT_EQ(GetWindowStart(), 6003);
-  EXPECT_EQ(GetWindowPasses(), 1);
+  EXPECT_EQ(GetSecondStart(), 6003);
+  EXPECT_EQ(GetSecondPasses(), 1);
 }
 
-TEST_F(PacingTest, AfterAHoldTheRestOfTheWindowRunsWithoutSleepingThenPacingResumes) {
+TEST_F(PacingTest, AfterAHoldTheRestOfTheSecondRunsWithoutSleepingThenPacingResumes) {
   for (int i = 0; i < 10; ++i) PassCosting(1);
   headless::AdvanceClock(5000);  // the window was minimised for five seconds
   for (int i = 0; i < 20; ++i) EXPECT_EQ(PassCosting(1), 0) << i;
@@ -60,7 +60,7 @@ TEST_F(PacingTest, AfterAHoldTheRestOfTheWindowRunsWithoutSleepingThenPacingResu
 
 TEST_F(PacingTest, TheClockWrapDoesNotTurnIntoALongSleep) {
   // The clock is the system's uptime in 31 bits: it wraps from 2147483647 to 0. Wherever in a
-  // window that happens, every pass still ends on its deadline and the window lasts 1000 ms.
+  // second that happens, every pass still ends on its deadline and the second lasts 1000 ms.
   for (int before : {1, 2, 20, 33, 34, 500, 999, 1000}) {
     const int start = 2147483647 - before + 1;  // `before` ms until the clock reads 0
     headless::Reset(start);

@@ -23,7 +23,7 @@ void OnFrame() {
       {
         if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3);
       },
-      start, emscripten_get_now() - start, scene, GetWindowPasses());
+      start, emscripten_get_now() - start, scene, GetSecondPasses());
   if (!open) {
     ShutDownGame();
     emscripten_cancel_main_loop();

@@ -5,37 +5,37 @@
 #include "platform/platform.h"
 
 namespace {
-constexpr int kPassesPerWindow = 30;
-constexpr int kWindowMs = 1000;
+constexpr int kPassesPerSecond = 30;
+constexpr int kSecondMs = 1000;
 
-int windowStart = 0;
-int windowPasses = 0;
+int secondStart = 0;
+int secondPasses = 0;
 }  // namespace
 
 void ResetFramePacing() {
-  windowStart = 0;
-  windowPasses = 0;
+  secondStart = 0;
+  secondPasses = 0;
 }
 
 void StartFramePacing() {
-  if (windowPasses == 0) windowStart = platform::GetMilliseconds();
-  if (windowPasses == kPassesPerWindow) {
-    windowStart = platform::GetMilliseconds();
-    windowPasses = 0;
+  if (secondPasses == 0) secondStart = platform::GetMilliseconds();
+  if (secondPasses == kPassesPerSecond) {
+    secondStart = platform::GetMilliseconds();
+    secondPasses = 0;
   }
-  windowPasses += 1;
+  secondPasses += 1;
 }
 
 void FinishFramePacing() {
   const int now = platform::GetMilliseconds();
-  const int deadline = windowPasses * kWindowMs / kPassesPerWindow;
+  const int deadline = secondPasses * kSecondMs / kPassesPerSecond;
   // The clock holds 31 bits and wraps about every 24.8 days; taking the difference modulo 2^31
-  // keeps the elapsed time right across the wrap, so no sleep can exceed the rest of a window.
+  // keeps the elapsed time right across the wrap, so no sleep can exceed the rest of a second.
   const int elapsed =
-      static_cast<int>((static_cast<uint32_t>(now) - static_cast<uint32_t>(windowStart)) & 0x7FFFFFFFu);
+      static_cast<int>((static_cast<uint32_t>(now) - static_cast<uint32_t>(secondStart)) & 0x7FFFFFFFu);
   const int wait = deadline - elapsed;
   if (wait > 0) platform::SleepMilliseconds(wait);
 }
 
-int GetWindowPasses() { return windowPasses; }
-int GetWindowStart() { return windowStart; }
+int GetSecondPasses() { return secondPasses; }
+int GetSecondStart() { return secondStart; }

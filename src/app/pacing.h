@@ -1,9 +1,12 @@
-// Holds the main loop to 30 passes a second, in windows of 30 passes of at least 1000 ms each.
+// Holds the main loop to 30 passes a second, in spans of 30 passes (a "second") of at least
+// 1000 ms each.
 #pragma once
 
-void ResetFramePacing();  // program start: no window begun yet
+void ResetFramePacing();  // program start: no second begun yet
 void StartFramePacing();  // first step of a pass
-void FinishFramePacing();  // last step of a pass: sleeps to the pass's deadline
+// Last step of a pass: hands what is left until the pass's deadline to platform::SleepMilliseconds
+// (a sleep on the desktop; in the browser, when the next frame is due).
+void FinishFramePacing();
 
-int GetWindowPasses();
-int GetWindowStart();
+int GetSecondPasses();  // passes begun in the current second: 1..30, 0 before the first
+int GetSecondStart();  // the clock's reading when the current second began
