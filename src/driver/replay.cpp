@@ -18,7 +18,8 @@ constexpr size_t kChecksumDigits = 16;
 
 bool IsChecksumText(const std::string& text) {
   return text.size() == kChecksumDigits &&
-         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
+         std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
 bool IsCursorInReach(int v) { return v >= -kMaxReplayCursor && v <= kMaxReplayCursor; }

@@ -2,7 +2,9 @@
 // reading and with the same mouse in every pass, and prints how it ended and its checksum.
 // Exit status 0 when the run matches the checksum stored in the file (or the file stores none),
 // 1 when it differs, 2 when the file cannot be read or is not a recording it accepts (among them
-// recordings of more than kMaxReplayPasses passes).
+// recordings of more than kMaxReplayPasses passes, a cursor beyond kMaxReplayCursor, a negative
+// clock, a checksum of other than 16 hex digits): a fault in the file, never reported as a run
+// that differs.
 #include <cinttypes>
 #include <cstdio>
 
