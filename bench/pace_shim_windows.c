@@ -12,15 +12,20 @@
  * end of every pass, the end-of-pass reading is told apart by counting, and a present is stamped
  * just before it, as it happens in the pass. The first reading is the random seed's, which comes
  * before the start-up's one present.
+ * The program's (and SDL's) requests for a finer system timer, timeBeginPeriod and timeEndPeriod,
+ * are stamped too, from any thread.
  * Nothing in the program is changed. */
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-enum { EV_PRESENT = 'P', EV_TICKS = 'T', EV_SLEEP_IN = 'S', EV_SLEEP_OUT = 'W' };
+/* B and E: the system timer's resolution asked for and given back (any thread; value: the period
+ * in ms). pacing.py passes over them. */
+enum { EV_PRESENT = 'P', EV_TICKS = 'T', EV_SLEEP_IN = 'S', EV_SLEEP_OUT = 'W', EV_PERIOD_BEGIN = 'B', EV_PERIOD_END = 'E' };
 
 typedef struct {
   char type;
@@ -32,7 +37,7 @@ typedef struct {
 
 #define MAX_EVENTS (1 << 20)
 static Event events[MAX_EVENTS];
-static int eventCount;
+static volatile LONG eventCount; /* the next free slot; other threads add period events */
 static int presents;
 static int exitAfter;
 static DWORD mainThread;
@@ -70,8 +75,9 @@ static int64_t ProcCpu(void) {
 }
 
 static void AddAt(char type, int64_t value, int withProc, int64_t at) {
-  if (eventCount >= MAX_EVENTS) return;
-  Event* e = &events[eventCount++];
+  LONG i = InterlockedIncrement(&eventCount) - 1;
+  if (i >= MAX_EVENTS) return;
+  Event* e = &events[i];
   e->type = type;
   e->value = value;
   e->ns = at;
@@ -89,7 +95,8 @@ static void Dump(void) {
   fprintf(f, "H 0\n");
   if (timerFlagsRefused >= 0)
     fprintf(f, "# high-resolution waitable timer %s\n", timerFlagsRefused ? "refused" : "accepted");
-  for (int i = 0; i < eventCount; ++i) {
+  const LONG n = eventCount < MAX_EVENTS ? eventCount : MAX_EVENTS;
+  for (LONG i = 0; i < n; ++i) {
     const Event* e = &events[i];
     fprintf(f, "%c %lld %lld %lld %lld\n", e->type, (long long)e->ns, (long long)e->value,
             (long long)e->threadCpu, (long long)e->procCpu);
@@ -170,6 +177,22 @@ static DWORD WINAPI HookWaitForSingleObject(HANDLE h, DWORD ms) {
   return r;
 }
 
+static CRITICAL_SECTION periodLock;
+
+static UINT WINAPI HookTimeBeginPeriod(UINT period) {
+  EnterCriticalSection(&periodLock);
+  if (!dumped) AddAt(EV_PERIOD_BEGIN, period, 0, NowNs());
+  LeaveCriticalSection(&periodLock);
+  return timeBeginPeriod(period);
+}
+
+static UINT WINAPI HookTimeEndPeriod(UINT period) {
+  EnterCriticalSection(&periodLock);
+  if (!dumped) AddAt(EV_PERIOD_END, period, 0, NowNs());
+  LeaveCriticalSection(&periodLock);
+  return timeEndPeriod(period);
+}
+
 static void Redirect(const char* name, void* hook) {
   uint8_t* base = (uint8_t*)GetModuleHandleW(NULL);
   IMAGE_NT_HEADERS* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
@@ -212,6 +235,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     Redirect("CreateWaitableTimerExW", (void*)HookCreateWaitableTimerExW);
     Redirect("SetWaitableTimer", (void*)HookSetWaitableTimer);
     Redirect("WaitForSingleObject", (void*)HookWaitForSingleObject);
+    InitializeCriticalSection(&periodLock);
+    Redirect("timeBeginPeriod", (void*)HookTimeBeginPeriod);
+    Redirect("timeEndPeriod", (void*)HookTimeEndPeriod);
   } else if (reason == DLL_PROCESS_DETACH) {
     Dump();
   }

@@ -190,7 +190,7 @@ elif ! command -v wine >/dev/null || ! command -v x86_64-w64-mingw32-gcc >/dev/n
   echo "Not measured: Wine or MinGW-w64 is not installed (bash tools/install-deps.sh windows)."
 else
   # The shim and its launcher are Windows programs of their own (bench/pace_shim_windows.c).
-  x86_64-w64-mingw32-gcc -O2 -shared -o "$out/pace_shim_windows.dll" bench/pace_shim_windows.c
+  x86_64-w64-mingw32-gcc -O2 -shared -o "$out/pace_shim_windows.dll" bench/pace_shim_windows.c -lwinmm
   x86_64-w64-mingw32-gcc -O2 -municode -o "$out/pace_launch_windows.exe" bench/pace_launch_windows.c
   # The game as shipped, but the build's copy of the exe, which still has its symbol table: the shim
   # is told where platform::GetMilliseconds lies (from the image's base; the next symbol ends it).
