@@ -1,8 +1,9 @@
 /* Starts a Windows program with pace_shim_windows.dll loaded into it, for bench/pacing.py:
  *   pace_launch_windows.exe SHIM.dll PROGRAM.exe [ARGS...]
- * The program starts under the debug interface only until the system's loader has finished (its
- * first breakpoint): the shim is loaded there by a thread of the program's own, before any of the
- * program's code runs, and the launcher then lets go of it and waits for it to end. Its exit status
+ * The program starts under the debug interface with a breakpoint on its entry point: there the
+ * system's loader has finished, and the program's own code has not begun. Its main thread is held
+ * while a thread of the program's own loads the shim (which redirects the imports in its DllMain),
+ * then released, and the launcher lets go of the program and waits for it to end. Its exit status
  * is the program's. */
 #include <windows.h>
 
@@ -13,6 +14,16 @@ static void Append(wchar_t* line, size_t size, const wchar_t* word) {
   wcsncat(line, L"\"", size - wcslen(line) - 1);
   wcsncat(line, word, size - wcslen(line) - 1);
   wcsncat(line, L"\" ", size - wcslen(line) - 1);
+}
+
+/* Writes one byte of the program's code, keeping the one it replaces. */
+static int Poke(HANDLE process, BYTE* at, BYTE value, BYTE* old) {
+  DWORD protection;
+  if (!VirtualProtectEx(process, at, 1, PAGE_EXECUTE_READWRITE, &protection)) return 0;
+  int ok = ReadProcessMemory(process, at, old, 1, NULL) && WriteProcessMemory(process, at, &value, 1, NULL);
+  VirtualProtectEx(process, at, 1, protection, &protection);
+  FlushInstructionCache(process, at, 1);
+  return ok;
 }
 
 int wmain(int argc, wchar_t** argv) {
@@ -36,6 +47,9 @@ int wmain(int argc, wchar_t** argv) {
   DebugSetProcessKillOnExit(FALSE);
 
   DWORD loaderThread = 0;
+  HANDLE mainThread = NULL;
+  BYTE* entry = NULL;
+  BYTE saved = 0;
   int attached = 1;
   while (attached) {
     DEBUG_EVENT ev;
@@ -44,13 +58,35 @@ int wmain(int argc, wchar_t** argv) {
     switch (ev.dwDebugEventCode) {
       case CREATE_PROCESS_DEBUG_EVENT:
         if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
+        entry = (BYTE*)ev.u.CreateProcessInfo.lpStartAddress;
+        if (!Poke(pi.hProcess, entry, 0xCC, &saved)) {
+          fwprintf(stderr, L"cannot set a breakpoint on the program's entry (error %lu)\n", GetLastError());
+          TerminateProcess(pi.hProcess, 2);
+          return 2;
+        }
         break;
       case LOAD_DLL_DEBUG_EVENT:
         if (ev.u.LoadDll.hFile) CloseHandle(ev.u.LoadDll.hFile);
         break;
       case EXCEPTION_DEBUG_EVENT:
-        if (ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT && !loaderThread) {
-          /* The loader's breakpoint: load the shim from a new thread of the program. */
+        if (ev.u.Exception.ExceptionRecord.ExceptionCode == EXCEPTION_BREAKPOINT && !loaderThread &&
+            ev.u.Exception.ExceptionRecord.ExceptionAddress == entry) {
+          /* At the entry: put the instruction back, run it again once released, hold the main
+           * thread, and load the shim from a new thread of the program. */
+          BYTE ignored;
+          Poke(pi.hProcess, entry, saved, &ignored);
+          static CONTEXT context __attribute__((aligned(16)));
+          context.ContextFlags = CONTEXT_CONTROL;
+          HANDLE thread = OpenThread(THREAD_ALL_ACCESS, FALSE, ev.dwThreadId);
+          if (!thread || !GetThreadContext(thread, &context)) {
+            fwprintf(stderr, L"cannot read the program's main thread (error %lu)\n", GetLastError());
+            TerminateProcess(pi.hProcess, 2);
+            return 2;
+          }
+          context.Rip = (DWORD64)entry;
+          SetThreadContext(thread, &context);
+          SuspendThread(thread);
+          mainThread = thread;
           size_t bytes = (wcslen(shim) + 1) * sizeof(wchar_t);
           void* remote = VirtualAllocEx(pi.hProcess, NULL, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
           FARPROC load = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW");
@@ -65,7 +101,10 @@ int wmain(int argc, wchar_t** argv) {
         }
         break;
       case EXIT_THREAD_DEBUG_EVENT:
-        if (loaderThread && ev.dwThreadId == loaderThread) attached = 0;
+        if (loaderThread && ev.dwThreadId == loaderThread) {
+          ResumeThread(mainThread);
+          attached = 0;
+        }
         break;
       case EXIT_PROCESS_DEBUG_EVENT:
         ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);

@@ -45,7 +45,7 @@ static uintptr_t clockLow, clockHigh;
 static int64_t frequency;
 static HANDLE timers[16];
 static int timerCount;
-static int64_t askedNs;
+static int64_t askedNs, armedAt;
 static int timerFlagsRefused = -1;
 static int readings;
 static int windowPasses = -1; /* passes since the window's reading; -1: the next reading starts one */
@@ -158,7 +158,11 @@ static HANDLE WINAPI HookCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES a, LPCWSTR
 
 static BOOL WINAPI HookSetWaitableTimer(HANDLE h, const LARGE_INTEGER* due, LONG period, PTIMERAPCROUTINE f, LPVOID arg,
                                         BOOL resume) {
-  if (due && due->QuadPart < 0) askedNs = -due->QuadPart * 100;
+  /* Relative due times (the program's): the timer runs out at armedAt + askedNs. */
+  if (due && due->QuadPart < 0) {
+    armedAt = NowNs();
+    askedNs = -due->QuadPart * 100;
+  }
   return SetWaitableTimer(h, due, period, f, arg, resume);
 }
 
@@ -171,9 +175,12 @@ static int OurTimer(HANDLE h) {
 
 static DWORD WINAPI HookWaitForSingleObject(HANDLE h, DWORD ms) {
   int ours = !dumped && OurTimer(h) && GetCurrentThreadId() == mainThread;
-  if (ours) AddAt(EV_SLEEP_IN, askedNs, 0, NowNs());
+  /* As on Linux, a sleep asks for the time from its start to the timer's end. */
+  const int64_t at = NowNs();
+  const int64_t left = armedAt + askedNs - at;
+  if (ours) AddAt(EV_SLEEP_IN, left, 0, at);
   DWORD r = WaitForSingleObject(h, ms);
-  if (ours) AddAt(EV_SLEEP_OUT, askedNs, 1, NowNs());
+  if (ours) AddAt(EV_SLEEP_OUT, left, 1, NowNs());
   return r;
 }
 
