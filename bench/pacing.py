@@ -62,17 +62,20 @@ def main():
         slept = False
         target = None  # where the pass's first sleep was asked to end
         turned = None  # whether the clock's millisecond turned between the pacing's reading and the sleep's own
+        own = None
         while j < len(events) and events[j][0] != "P":
             e = events[j]
             if e[0] == "T" and finish is None:
                 finish = e
                 end = e[1]
-            elif e[0] == "T" and target is None and turned is None:
-                turned = e[2] != finish[2]
+            elif e[0] == "T" and target is None:
+                own = e  # the sleep's own reading, if a sleep follows
             elif e[0] == "S":
                 slept = True
                 if target is None:
                     target = e[1] + e[2]
+                    if own is not None:
+                        turned = own[2] != finish[2]
             elif e[0] == "W":
                 end = e[1]
                 # A sleep woken before its deadline sleeps again (clock readings may come between):
