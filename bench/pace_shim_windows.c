@@ -174,7 +174,9 @@ static int OurTimer(HANDLE h) {
 }
 
 static DWORD WINAPI HookWaitForSingleObject(HANDLE h, DWORD ms) {
-  int ours = !dumped && OurTimer(h) && GetCurrentThreadId() == mainThread;
+  /* The main thread is known from the game's first clock reading; without the clock's place
+   * (PWB_CLOCK_RVA) every wait on the program's own timers counts. */
+  int ours = !dumped && OurTimer(h) && (mainThread == 0 || GetCurrentThreadId() == mainThread);
   /* As on Linux, a sleep asks for the time from its start to the timer's end. */
   const int64_t at = NowNs();
   const int64_t left = armedAt + askedNs - at;
