@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -135,6 +136,16 @@ TEST_F(LinuxClockTest, AWaitEndsAtTheMillisecondCountedFromTheLatestReading) {
     ASSERT_EQ(sleptUntil.size(), 1u) << c.what;
     EXPECT_EQ(sleptUntil[0], c.until) << c.what;
   }
+}
+
+TEST_F(LinuxClockTest, AReadingOnAnotherThreadDoesNotMoveTheWait) {
+  nowNs = 1000500000;
+  platform::GetMilliseconds();
+  nowNs = 1020300000;
+  std::thread([] { platform::GetMilliseconds(); }).join();
+  nowNs = 1021000000;
+  platform::SleepMilliseconds(33);
+  EXPECT_EQ(sleptUntil, (std::vector<int64_t>{1033 * kMs}));
 }
 
 TEST_F(LinuxClockTest, NoWaitMeansNoSleep) {

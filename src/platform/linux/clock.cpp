@@ -13,7 +13,9 @@ namespace {
 // pass). Past that, the caller cannot have measured its wait from it, and the wait counts from now.
 constexpr int64_t kReadingFreshMs = 40;
 
-int64_t lastReadingMs = -1;  // the latest reading handed out, in whole ms before the 31-bit cut
+// The calling thread's latest reading, in whole ms before the 31-bit cut: a wait counts from the
+// reading its own thread took, whatever other threads read meanwhile.
+thread_local int64_t lastReadingMs = -1;
 bool slackSet = false;
 
 int64_t MonotonicNs() {
