@@ -13,7 +13,8 @@
  * just before it, as it happens in the pass. The first reading is the random seed's, which comes
  * before the start-up's one present.
  * The program's (and SDL's) requests for a finer system timer, timeBeginPeriod and timeEndPeriod,
- * are stamped too, from any thread.
+ * are stamped too, from any thread. With PWB_REFUSE_HIGH_RESOLUTION=1 the shim refuses the
+ * high-resolution timer as Windows before 10 1803 does, so the program's fallback can be seen.
  * Nothing in the program is changed. */
 #include <windows.h>
 #include <mmsystem.h>
@@ -149,8 +150,17 @@ static BOOL WINAPI HookQueryPerformanceCounter(LARGE_INTEGER* c) {
   return r;
 }
 
+static int refuseHighResolution;
+
 static HANDLE WINAPI HookCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES a, LPCWSTR name, DWORD flags, DWORD access) {
-  HANDLE h = CreateWaitableTimerExW(a, name, flags, access);
+  HANDLE h;
+  if ((flags & 2) && refuseHighResolution) {
+    /* As Windows before 10 1803 answers the flag. */
+    SetLastError(ERROR_INVALID_PARAMETER);
+    h = NULL;
+  } else {
+    h = CreateWaitableTimerExW(a, name, flags, access);
+  }
   if (flags & 2) timerFlagsRefused = h == NULL;
   if (h && timerCount < 16) timers[timerCount++] = h;
   return h;
@@ -238,6 +248,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         clockHigh = base + hi;
       }
     }
+    const char* refuse = getenv("PWB_REFUSE_HIGH_RESOLUTION");
+    refuseHighResolution = refuse && *refuse == '1';
     const char* stop = getenv("PWB_EXIT_AFTER_PRESENTS");
     if (stop) exitAfter = atoi(stop);
     Redirect("QueryPerformanceCounter", (void*)HookQueryPerformanceCounter);

@@ -10,8 +10,10 @@
 #  2. it made its timer asking for high resolution, and every pass that had time left waited on it;
 #  3. no spinning: the main thread used almost no CPU while it waited;
 #  4. nobody holds the 1-ms system timer outside the sleeps: SDL's own request from its start-up is
-#     given back before the first pass sleeps, and where Windows (or Wine) refuses the
-#     high-resolution timer, the sleep holds 1 ms only while it waits.
+#     given back before the first pass sleeps;
+#  5. started again with the shim refusing the high-resolution timer, as Windows before 10 1803 does
+#     (Wine accepts it), the game falls back to an ordinary timer and holds the 1-ms system timer
+#     only while it waits, and 2 and 3 still hold.
 # No timing is asserted: how close to its deadline a pass ends is measured by bench/run.sh.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
@@ -34,50 +36,14 @@ e2e_step "prefix"
 wine_prefix
 wine_unpack "$E2E_WORK/game"
 game_dir="$E2E_WORK/game/Pulsewake"
-trace=$E2E_WORK/pace.trace
 
-e2e_step "window"
-xvfb_start
-e2e_start_game "$game_dir" env SDL_AUDIODRIVER=dummy PWB_TRACE="Z:${trace//\//\\}" \
-    wine "$E2E_WORK/pace_launch_windows.exe" "$E2E_WORK/pace_shim_windows.dll" Pulsewake.exe
-e2e_find_window 60
-
-e2e_step "title"
-NAME="0 0 130 30"
-title_shown() {
-    local c
-    read -r -a c <<<"$(e2e_count "$NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
-    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
-}
-e2e_wait_for "the title (green name over the grid)" 40 title_shown
-sleep 4  # some passes of the title, paced
-
-e2e_step "a click brings the selection"
-label() { echo "220 $((96 * $1 + 15)) 200 25"; }
-select_shown() {
-    local i n
-    for i in 0 1 2 3 4; do
-        n=$(e2e_count "$(label "$i")" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
-    done
-    [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
-}
-e2e_move 600 300
-e2e_press
-e2e_move 20 470
-e2e_wait_for "the five white labels of the selection" 15 select_shown
-sleep 2
-
-e2e_step "close"
-e2e_close_window
-e2e_wait_exit 30
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
-[ -s "$trace" ] || e2e_fail "the shim wrote no trace at the program's end"
-
-e2e_step "the waits"
-"$E2E_PY" - "$trace" <<'PY' || e2e_fail "see above"
+# check_trace TRACE accepted|refused: the waits and the 1-ms timer requests in a session's trace.
+check_trace() {
+    "$E2E_PY" - "$1" "$2" <<'PY' || e2e_fail "see above"
 import sys
 
 lines = [l.split() for l in open(sys.argv[1])]
+expected = sys.argv[2]
 timer = [l for l in lines if l[:3] == ["#", "high-resolution", "waitable"]]
 events = [(l[0], int(l[1]), int(l[2]), int(l[3])) for l in lines if l and l[0] in "SWBE"]
 fail = []
@@ -86,6 +52,8 @@ if not timer:
     sys.exit(1)
 refused = timer[0][-1] == "refused"
 print(f"high-resolution waitable timer {timer[0][-1]}")
+if timer[0][-1] != expected:
+    fail.append(f"the high-resolution timer was {timer[0][-1]}, not {expected} as this run arranged")
 
 sleeps = []  # (asked ns, slept ns, main thread's CPU ns while waiting)
 depth, depth_at_sleep = 0, []
@@ -103,9 +71,9 @@ for kind, ns, value, cpu in events:
         pending = None
 print(f"{len(sleeps)} waits on the timer, asked for a median "
       f"{sorted(s[0] for s in sleeps)[len(sleeps) // 2] / 1e6 if sleeps else 0:.1f} ms")
-# Some 14 s of passes at 30 a second, nearly all with time to sleep: a loop that stopped or
+# Several seconds of passes at 30 a second, nearly all with time to sleep: a loop that stopped or
 # never waited would show none, or a handful.
-if len(sleeps) < 100:
+if len(sleeps) < 60:
     fail.append(f"only {len(sleeps)} waits on the timer in the whole run")
 slept = sum(s[1] for s in sleeps)
 cpu = sum(s[2] for s in sleeps)
@@ -124,4 +92,52 @@ for f in fail:
     print("FAIL:", f)
 sys.exit(1 if fail else 0)
 PY
-echo "PASS: the game under Wine runs, answers a click, sleeps on its waitable timer without spinning, and holds no 1-ms timer outside its sleeps"
+}
+
+NAME="0 0 130 30"
+title_shown() {
+    local c
+    read -r -a c <<<"$(e2e_count "$NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
+    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
+}
+label() { echo "220 $((96 * $1 + 15)) 200 25"; }
+select_shown() {
+    local i n
+    for i in 0 1 2 3 4; do
+        n=$(e2e_count "$(label "$i")" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
+    done
+    [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
+}
+
+# session TRACE REFUSE: the game with the shim, title, a click, the selection, closed.
+session() {
+    e2e_step "window (high-resolution timer refused: $2)"
+    e2e_start_game "$game_dir" env SDL_AUDIODRIVER=dummy PWB_TRACE="Z:${1//\//\\}" PWB_REFUSE_HIGH_RESOLUTION="$2" \
+        wine "$E2E_WORK/pace_launch_windows.exe" "$E2E_WORK/pace_shim_windows.dll" Pulsewake.exe
+    e2e_find_window 60
+    e2e_step "title"
+    e2e_wait_for "the title (green name over the grid)" 40 title_shown
+    sleep 3  # some passes of the title, paced
+    e2e_step "a click brings the selection"
+    e2e_move 600 300
+    e2e_press
+    e2e_move 20 470
+    e2e_wait_for "the five white labels of the selection" 15 select_shown
+    sleep 2
+    e2e_step "close"
+    e2e_close_window
+    e2e_wait_exit 30
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+    [ -s "$1" ] || e2e_fail "the shim wrote no trace at the program's end"
+}
+
+xvfb_start
+session "$E2E_WORK/pace.trace" 0
+e2e_step "the waits"
+check_trace "$E2E_WORK/pace.trace" accepted
+
+wine_new_display
+session "$E2E_WORK/pace-refused.trace" 1
+e2e_step "the waits, high-resolution timer refused"
+check_trace "$E2E_WORK/pace-refused.trace" refused
+echo "PASS: the game under Wine runs, answers a click, sleeps on its waitable timer without spinning, and holds no 1-ms timer outside its sleeps (with the high-resolution timer and with the fallback)"
