@@ -60,29 +60,59 @@ def main():
         finish = None
         end = None
         slept = False
+        target = None  # where the pass's first sleep was asked to end
+        turned = None  # whether the clock's millisecond turned between the pacing's reading and the sleep's own
+        own = None
         while j < len(events) and events[j][0] != "P":
             e = events[j]
             if e[0] == "T" and finish is None:
                 finish = e
                 end = e[1]
+            elif e[0] == "T" and target is None:
+                own = e  # the sleep's own reading, if a sleep follows
             elif e[0] == "S":
                 slept = True
+                if target is None:
+                    target = e[1] + e[2]
+                    if own is not None:
+                        turned = own[2] != finish[2]
             elif e[0] == "W":
                 end = e[1]
+                # A sleep woken before its deadline sleeps again (clock readings may come between):
+                # the pass ends at the last wake-up.
+                n2 = j + 1
+                while n2 < len(events) and events[n2][0] == "T":
+                    n2 += 1
+                if n2 < len(events) and events[n2][0] == "S":
+                    j = n2
+                    continue
                 break
             j += 1
         if finish is None or window_start is None:
             break
-        passes.append((window_start, k, end, slept, j, events[pi][1]))
+        passes.append((window_start, k, end, slept, j, events[pi][1], target, turned))
         prev_end_index = j if (j < len(events) and events[j][0] == "W") else pi + 1
 
     t0 = events[presents[0]][1]
     steady = [p for p in passes if p[2] - t0 > skip_seconds * 1e9]
     over = []
     windows = {}
-    for ws, k, end, slept, _, _ in steady:
+    target_off = []  # the sleep's own target against the pass's deadline, ms
+    turned = [p[7] for p in steady if p[7] is not None]
+    late_causes = {"woke late from its sleep": 0, "slept to the wrong moment": 0,
+                   "no sleep: the pass's work ran past the deadline": 0}
+    for ws, k, end, slept, _, _, target, _ in steady:
         deadline = origin + (ws + k * 1000 // 30) * 1_000_000
         over.append((end - deadline) / 1e6)
+        if target is not None:
+            target_off.append((target - deadline) / 1e6)
+        if end - deadline > 1_000_000:
+            if target is None:
+                late_causes["no sleep: the pass's work ran past the deadline"] += 1
+            elif abs(target - deadline) > 500_000:
+                late_causes["slept to the wrong moment"] += 1
+            else:
+                late_causes["woke late from its sleep"] += 1
         windows.setdefault(ws, []).append((k, end))
     lengths = []
     for ws, items in windows.items():
@@ -124,6 +154,14 @@ def main():
     print(f"| 30-pass window, first clock reading to end of 30th pass | mean {sum(lengths) / len(lengths):.2f} ms, min {min(lengths):.2f}, max {max(lengths):.2f} ({len(lengths)} windows) | {sum(lengths) / len(lengths) / 1000:.4f} of 1000 ms | 1000..1005 ms |")
     print(f"| 30-pass period, window start to next window start | mean {sum(periods) / len(periods):.2f} ms, max {max(periods):.2f} | | |")
     print(f"| pass end past its deadline | median {pct(over, 0.5):.3f} ms, **p99 {pct(over, 0.99):.3f} ms**, max {max(over):.3f} ms | p99 {pct(over, 0.99) / (1000 / 30):.3f} of a 33.3-ms pass | p99 < 1 ms |")
+    n_late = sum(late_causes.values())
+    print(f"| passes ending more than 1 ms past their deadline | {n_late} of {len(steady)}: " +
+          ", ".join(f"{v} {k}" for k, v in late_causes.items()) + f" | {n_late / len(steady) * 100:.1f} % | < 1 % |")
+    stale = [t for t in target_off if abs(t) > 0.5]
+    if target_off:
+        print(f"| the sleep's target − the pass's deadline | {len(stale)} of {len(target_off)} sleeps more than 0.5 ms off (largest {max(target_off, key=abs):+.3f} ms) | | 0 |")
+    if turned:
+        print(f"| the clock's millisecond turned between the pacing's reading and the sleep's own | {sum(turned)} of {len(turned)} sleeps | {sum(turned) / len(turned) * 100:.1f} % | (a sleep counted from its own reading wakes 1 ms late in these) |")
     print(f"| the sleep alone: slept − asked | median {pct(sleep_over, 0.5):.3f} ms, p99 {pct(sleep_over, 0.99):.3f} ms, max {max(sleep_over):.3f} ms | | |")
     print(f"| process CPU | {proc_cpu / wall * 100:.1f} % of a core | | |")
     print(f"| main thread: pump, drawing, present | {work_cpu / wall * 100:.1f} % of a core ({work_cpu / len(steady) * 1e3:.2f} ms a pass) | | |")
@@ -146,7 +184,7 @@ def main():
         print(f"| **CPU outside the drawing** (main thread asleep + audio + other threads) | **{outside * 100:.1f} % of a core** | | < 5 % |")
         print(f"RESULT outside_pct {outside * 100:.2f}")
     print(f"| process − main thread's pass work (drawing threads included) | {(proc_cpu - work_cpu) / wall * 100:.1f} % of a core | | |")
-    print(f"RESULT pacing window_mean_ms {sum(lengths) / len(lengths):.2f} window_max_ms {max(lengths):.2f} p99_over_ms {pct(over, 0.99):.3f} outside_pct {(proc_cpu - work_cpu) / wall * 100:.2f} hwm_kb {hwm}")
+    print(f"RESULT pacing stale_sleeps {len(stale)} window_mean_ms {sum(lengths) / len(lengths):.2f} window_max_ms {max(lengths):.2f} p99_over_ms {pct(over, 0.99):.3f} outside_pct {(proc_cpu - work_cpu) / wall * 100:.2f} hwm_kb {hwm}")
 
 
 if __name__ == "__main__":

@@ -4,14 +4,16 @@
 #   bash bench/run.sh            the whole table (about 12 minutes)
 #   bash bench/run.sh --quick    fewer rounds and a shorter pacing run, to try things out
 #   bash bench/run.sh --profile  also profiles the heaviest pass with callgrind (bench/profile.sh)
-#   bash bench/run.sh --sections 13  only sections 1 and 3 (any of 1234), for a run on a busy machine
+#   bash bench/run.sh --sections 13  only sections 1 and 3 (any of 12345), for a run on a busy machine
+# Section 5 (pacing of the Windows build under Wine) needs bash tools/build-windows.sh first, and
+# Debian's wine, wine64 and mingw-w64; without them it says so and is left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 quick=0
 profile=0
-sections=1234
+sections=12345
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
@@ -40,7 +42,7 @@ fi
 build=build-bench
 cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DPULSEWAKE_TESTS=OFF >/dev/null
 cmake --build $build -j"$(nproc)" --target pulsewake pulsewake-bench-scenes pulsewake-bench-logic \
-  pulsewake-bench-bare pulsewake-bench-exec pwb_pace_shim >/dev/null
+  pulsewake-bench-bare pulsewake-bench-exec pulsewake-bench-sleep-floor pulsewake-bench-pace-loop pwb_pace_shim >/dev/null
 bin=$root/$build
 shim=$bin/bench/libpwb_pace_shim.so
 out=$(mktemp -d /tmp/pulsewake-bench.XXXXXX)
@@ -53,11 +55,29 @@ exec 5>&-
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
 }
 trap cleanup EXIT
 for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$out/display")"
 export PWB_XSERVER_PID=$xvfb
+
+snapshot() {
+  # CPU ticks of each thread of the game, by name; the thread whose id is the pid is "main".
+  echo "time $(date +%s.%N)"
+  for t in /proc/$game/task/*; do
+    name=$(tr ' ' _ <"$t/comm")
+    [ "${t##*/}" = "$game" ] && name=main
+    echo "$name $(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')"
+  done
+}
+click() {
+  xdotool mousemove --window "$wid" "$1" "$2"
+  sleep 0.1
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+}
 
 rounds=8; block=50; pace_seconds=40; startups=7
 if [ $quick = 1 ]; then rounds=3; block=30; pace_seconds=20; startups=3; fi
@@ -129,23 +149,10 @@ for _ in $(seq 50); do
   b=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
   [ -n "$a" ] && [ "$a" = "$b" ] && { wid=$a; break; }
 done
-snapshot() {
-  # CPU ticks of each thread of the game, by name; the thread whose id is the pid is "main".
-  echo "time $(date +%s.%N)"
-  for t in /proc/$game/task/*; do
-    name=$(tr ' ' _ <"$t/comm")
-    [ "${t##*/}" = "$game" ] && name=main
-    echo "$name $(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')"
-  done
-}
-click() {
-  xdotool mousemove --window "$wid" "$1" "$2"
-  sleep 0.1
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
-}
 snapshot >"$out/threads-start.txt"
+# The floor: a bare absolute-deadline sleep, 30 a second, in its own process for the same seconds.
+"$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/floor.txt" &
+floor=$!
 title_s=$(( pace_seconds / 4 ))
 sleep "$title_s"
 if [ -n "$wid" ]; then
@@ -157,6 +164,7 @@ if [ -n "$wid" ]; then
 fi
 sleep $(( pace_seconds - title_s - 2 ))
 snapshot >"$out/threads-end.txt"
+wait $floor || true
 hwm_game=$(awk '/VmHWM/ {print $2}' /proc/$game/status)
 kill -TERM $game
 wait $game || true
@@ -165,6 +173,154 @@ echo "| figure | measured | ratio | goal |"
 echo "|---|---|---|---|"
 renderer_used=$(grep -o 'renderer [a-z0-9_]*' "$out/game.log" | head -1 || true)
 python3 bench/pacing.py "$out/pace.trace" 8 "$out/threads-start.txt" "$out/threads-end.txt" | tee "$out/pacing.txt" | grep '^|'
+read -r _ fn fmed fp99 fmax <"$out/floor.txt" || true
+game_p99=$(sed -n 's/.*p99_over_ms \([0-9.]*\).*/\1/p' "$out/pacing.txt")
+echo "| **floor**: a bare 30-a-second absolute-deadline sleep in another process, same seconds | median ${fmed:-?} ms, **p99 ${fp99:-?} ms**, max ${fmax:-?} ms ($fn wake-ups) | game's p99 overshoot − floor's p99: **$(python3 -c "print(f'{${game_p99:-0}-${fp99:-0}:+.3f}')") ms** | |"
+fi
+
+if want 5; then
+echo
+echo "## 5. Pacing under Wine, next to Linux in the same seconds"
+echo
+# The Windows programs are built here with MinGW-w64 against the SDL family's Windows prefix (made by
+# tools/build-windows.sh, or named by PWB_WINDOWS_SDL_PREFIX); a prefix still to be built is not
+# waited for.
+wprefix=${PWB_WINDOWS_SDL_PREFIX:-}
+if [ -z "$wprefix" ] && [ -d "$root/dist/windows/Pulsewake" ]; then
+  wprefix=$(bash tools/deps/sdl-family.sh windows 2>/dev/null | tail -n 1 || true)
+fi
+if ! command -v wine >/dev/null || ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "Not measured: Wine or MinGW-w64 is not installed (bash tools/install-deps.sh windows)."
+elif [ -z "$wprefix" ] || [ ! -f "$wprefix/lib/libSDL2.a" ]; then
+  echo "Not measured: no SDL2 for Windows (bash tools/build-windows.sh, or PWB_WINDOWS_SDL_PREFIX=prefix)."
+else
+  # The shim and its launcher are Windows programs of their own (bench/pace_shim_windows.c).
+  x86_64-w64-mingw32-gcc -O2 -shared -o "$out/pace_shim_windows.dll" bench/pace_shim_windows.c -lwinmm
+  x86_64-w64-mingw32-gcc -O2 -municode -o "$out/pace_launch_windows.exe" bench/pace_launch_windows.c
+  x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -Isrc -I"$wprefix/include/SDL2" -o "$out/pace_loop.exe" \
+    bench/pace_loop.cpp src/app/pacing.cpp src/platform/windows/clock.cpp -L"$wprefix/lib" -static -mconsole \
+    -lSDL2 -lm -luser32 -lgdi32 -lwinmm -limm32 -lole32 -loleaut32 -lversion -luuid -ladvapi32 -lsetupapi \
+    -lshell32 -ldinput8
+  # Where platform::GetMilliseconds lies in a program (from the image's base; the next symbol ends
+  # it), for the shim to tell the game's clock readings from SDL's.
+  clock_rva() {
+    x86_64-w64-mingw32-nm -C --numeric-sort "$1" | python3 -c '
+import sys
+base, found = int(sys.argv[1], 16), None
+for line in sys.stdin:
+    f = line.split(None, 2)
+    if len(f) < 3:
+        continue
+    a = int(f[0], 16)
+    if found is not None and a != found:
+        print(f"{found - base:x} {a - base:x}")
+        break
+    if f[2].strip() == "platform::GetMilliseconds()" and f[1] in "Tt":
+        found = a
+' "$(x86_64-w64-mingw32-objdump -p "$1" | awk '/^ImageBase/ {print $2}')"
+  }
+  winpath() { echo "Z:${1//\//\\}"; }
+  export WINEPREFIX=$out/wineprefix WINEARCH=win64 WINEDEBUG=-all
+  env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$out/wineboot.log" 2>&1 || true
+  env -u DISPLAY wineserver -w || true
+  echo "$(wine --version 2>/dev/null) on this machine. Under Wine these are Wine's figures, not Windows'."
+  pacing_rows() {  # pacing_rows TRACE FLOOR SKIP [THREADS...]: the pacing table's rows, the floor's last
+    python3 bench/pacing.py "$1" "$3" "${@:4}" | tee "$1.txt" | grep '^|'
+    local fn fmed fp99 fmax p99
+    read -r _ fn fmed fp99 fmax <"$2" || true
+    p99=$(sed -n 's/.*p99_over_ms \([0-9.]*\).*/\1/p' "$1.txt")
+    echo "| **floor**: a bare 30-a-second absolute-deadline sleep (Linux) in another process, same seconds | median ${fmed:-?} ms, **p99 ${fp99:-?} ms**, max ${fmax:-?} ms ($fn wake-ups) | p99 overshoot − floor's p99: **$(python3 -c "print(f'{${p99:-0}-${fp99:-0}:+.3f}')") ms** | |"
+  }
+
+  echo
+  echo "### 5a. The pacing loop alone (bench/pace_loop.cpp), the Linux build and the Windows build under Wine at once (${pace_seconds} s)"
+  echo
+  echo "The game's 30-pass windows on each target's own clock and sleep, with SDL started for its timer and a stand-in pass of fixed CPU work."
+  (cd "$out" && PWB_TRACE=$(winpath "$out/loop-wine.trace") PWB_CLOCK_RVA="$(clock_rva "$out/pace_loop.exe")" \
+    wine "$out/pace_launch_windows.exe" "$out/pace_shim_windows.dll" pace_loop.exe "$pace_seconds" >"$out/loop-wine.log" 2>&1) &
+  loop_wine=$!
+  sleep 3  # Wine's start-up
+  PWB_TRACE=$out/loop-linux.trace LD_PRELOAD=$shim "$bin/bench/pulsewake-bench-pace-loop" "$pace_seconds" >"$out/loop-linux.log" 2>&1 &
+  loop_linux=$!
+  "$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/loop-floor.txt"
+  wait $loop_linux || true
+  wait $loop_wine || true
+  for t in linux wine; do
+    echo
+    echo "$([ $t = linux ] && echo "Linux (the native build)" || echo "Under Wine (the Windows build; $(grep -m1 '^# high-resolution' "$out/loop-wine.trace" 2>/dev/null | sed 's/^# //' || echo 'no timer seen'))"):"
+    echo
+    echo "| figure | measured | ratio | goal |"
+    echo "|---|---|---|---|"
+    if [ -s "$out/loop-$t.trace" ]; then pacing_rows "$out/loop-$t.trace" "$out/loop-floor.txt" 4; else echo "| no trace (see $out/loop-$t.log) | | | |"; fi
+  done
+
+  echo
+  echo "### 5b. The whole game under Wine (the same play as section 3)"
+  echo
+  wexe=$root/build-windows/pulsewake.exe
+  wdist=$root/dist/windows/Pulsewake
+  if [ ! -f "$wexe" ] || [ ! -d "$wdist/data" ]; then
+    echo "Not measured: no Windows build of the game (bash tools/build-windows.sh)."
+  else
+    # The game as shipped, but the build's copy of the exe, which still has its symbol table.
+    mkdir -p "$out/win" && cp -r "$wdist" "$out/win/" && cp "$wexe" "$out/win/Pulsewake/Pulsewake.exe"
+    wtrace=$out/pace-wine.trace
+    wpasses=$(( (pace_seconds - 2) * 30 ))
+    (cd "$out/win/Pulsewake" && PWB_TRACE=$(winpath "$wtrace") PWB_CLOCK_RVA="$(clock_rva "$wexe")" \
+      PWB_EXIT_AFTER_PRESENTS=$wpasses SDL_AUDIODRIVER=dummy \
+      wine "$out/pace_launch_windows.exe" "$out/pace_shim_windows.dll" Pulsewake.exe >"$out/wine-game.log" 2>&1) &
+    wine_job=$!
+    sleep 6
+    wid=""
+    for _ in $(seq 100); do
+      a=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
+      sleep 0.3
+      b=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
+      [ -n "$a" ] && [ "$a" = "$b" ] && { wid=$a; break; }
+    done
+    # The Windows program's own Linux process (one per Windows process under Wine), for its
+    # threads; other people's Wine may run here too: ours is the one started in our prefix.
+    game=""
+    for p in $(pgrep -f 'Pulsewake\.exe' || true); do
+      tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q pace_launch && continue
+      tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && game=$p
+    done
+    [ -n "$game" ] && snapshot >"$out/wine-threads-start.txt"
+    "$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/wine-floor.txt" &
+    floor=$!
+    sleep $(( pace_seconds / 4 ))
+    if [ -n "$wid" ]; then
+      click 320 300
+      sleep 1
+      for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
+      click 320 $((96 * 4 + 22))
+      xdotool mousemove --window "$wid" 600 470
+    fi
+    wait $floor || true
+    [ -n "$game" ] && [ -d "/proc/$game" ] && snapshot >"$out/wine-threads-end.txt"
+    # The shim ends the program after its passes, with the trace written.
+    for _ in $(seq 200); do kill -0 $wine_job 2>/dev/null || break; sleep 0.2; done
+    if kill -0 $wine_job 2>/dev/null; then
+      [ -n "$game" ] && kill "$game" 2>/dev/null || true
+      echo "(the program did not end after its $wpasses passes: see $out/wine-game.log)"
+    fi
+    wait $wine_job 2>/dev/null || true
+    game=""
+    if [ -s "$wtrace" ]; then
+      echo "$(grep -m1 '^# high-resolution' "$wtrace" | sed 's/^# //' || echo 'no waitable timer seen')."
+      echo
+      echo "| figure | measured | ratio | goal |"
+      echo "|---|---|---|---|"
+      threads=()
+      [ -s "$out/wine-threads-end.txt" ] && threads=("$out/wine-threads-start.txt" "$out/wine-threads-end.txt")
+      pacing_rows "$wtrace" "$out/wine-floor.txt" 8 "${threads[@]}"
+    else
+      echo "Not measured: the shim wrote no trace (see $out/wine-game.log)."
+    fi
+  fi
+  wineserver -k 2>/dev/null || true
+  unset WINEPREFIX WINEARCH WINEDEBUG
+fi
 fi
 
 if want 4; then
