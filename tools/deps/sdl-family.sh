@@ -170,11 +170,13 @@ row freetype package=freetype pin=2.12.1+dfsg \
         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON"
 
 # The decoder alone. The web has no SIMD decoder: mpg123 picks its generic one there.
+# @deps@ in flags is this folder.
 row mpg123 package=mpg123 pin=1.31.2 subdir=ports/cmake \
   archives="mpg123" extra=mpg123_extra \
   licence="mpg123 COPYING AUTHORS debian/copyright=debian-copyright" \
   args="-DBUILD_PROGRAMS=OFF -DBUILD_LIBOUT123=OFF -DUSE_MODULES=OFF -DNETWORK=OFF
-        -DNO_FEATURE_REPORT=OFF -DGAPLESS=ON -DACCURATE_ROUNDING=ON"
+        -DNO_FEATURE_REPORT=OFF -DGAPLESS=ON -DACCURATE_ROUNDING=ON" \
+  args_web="-DCMAKE_PROJECT_INCLUDE=@deps@/mpg123-check-type-size.cmake"
 
 row libsdl2-image package=libsdl2-image pin=2.6.3+dfsg needs=libsdl2 \
   archives="SDL2_image" extra=stb_image_licence \
@@ -275,7 +277,7 @@ toolchain_id() {
 build_steps=1
 declare -A key_of
 lib_key() {
-  local name=$1 d
+  local name=$1 d f
   [ -n "${key_of[$name]:-}" ] && { echo "${key_of[$name]}"; return; }
   local k
   k=$( { echo "$name ${row_text[$name]}"
@@ -283,6 +285,7 @@ lib_key() {
          toolchain_id
          echo "build steps $build_steps"
          cat "$checks_dir/$name.cmake" 2>/dev/null || true
+         for f in $(grep -o '@deps@/[^ "]*' <<<"${row_text[$name]}" || true); do cat "$here/${f#@deps@/}"; done
          for d in $(get "$name" needs); do echo "needs $d $(lib_key "$d")"; done
        } | sha256sum | cut -c1-12)
   key_of[$name]=$k
@@ -418,7 +421,7 @@ build_lib() { # row: builds it into its own cache folder
     -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$tmp" -DCMAKE_INSTALL_LIBDIR=lib \
     -DCMAKE_PREFIX_PATH="$joined" -DCMAKE_FIND_ROOT_PATH="$joined" \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
-    $(get "$name" args) $(get "$name" "args_$target")
+    $(get "$name" args | sed "s|@deps@|$here|g") $(get "$name" "args_$target" | sed "s|@deps@|$here|g")
   # What the checks found, in the form checks/ takes (to refresh it, copy from here).
   sed -nE 's/^((HAVE|CMAKE_HAVE)_[A-Za-z0-9_]*|LIBC_IS_GLIBC|STDC_HEADERS):INTERNAL=(.*)$/set(\1 "\3" CACHE INTERNAL "")/p' \
     "$work/build/CMakeCache.txt" > "${logf%.log}.checks.cmake"
