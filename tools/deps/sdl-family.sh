@@ -218,13 +218,17 @@ mpg123_extra() {
   if [ "$target" = windows ]; then
     sed -i 's/^Libs.private:.*/Libs.private: -lshlwapi/' "$tmp/lib/pkgconfig/libmpg123.pc"
   fi
-  cat > "$dest/README-LGPL.txt" <<NOTE
+}
+# Written with the prefix (from the revision recorded in the cache), so rewording it
+# rebuilds nothing.
+mpg123_note() { # licence-folder revision
+  cat > "$1/README-LGPL.txt" <<NOTE
 libmpg123 (the MP3 decoder) is linked statically into this program.
 
-It was built unmodified from Debian's source package mpg123, version $revision
-(upstream mpg123 $(get mpg123 pin), https://mpg123.de/), as a static library with only
-the decoder. It is free software under the GNU Lesser General Public License 2.1:
-see COPYING here for the licence's full text and AUTHORS for its authors.
+It was built from Debian's source package mpg123, version $2 (upstream mpg123
+$(get mpg123 pin), https://mpg123.de/, with Debian's patches), as a static library
+with only the decoder. It is free software under the GNU Lesser General Public
+License 2.1: see COPYING here for the licence's full text and AUTHORS for its authors.
 
 The LGPL lets you replace the library with a modified version. This program's own
 source is available, with the scripts that build it and libmpg123 from Debian's
@@ -458,7 +462,7 @@ needs_all() { # row -> every row it builds on, directly or not (each once)
 
 # ---- the prefix -------------------------------------------------------------------
 # Bump when assemble() changes what goes into a prefix.
-assemble_steps=1
+assemble_steps=2
 prefix_key=$( { echo "assemble $assemble_steps"; for r in "${selected[@]}"; do echo "$r $(lib_key "$r")"; done; } \
   | sha256sum | cut -c1-12)
 if [ ${#wanted[@]} -eq ${#rows[@]} ]; then prefix=$cache/$target-$prefix_key
@@ -566,6 +570,7 @@ CM
   for r in "${selected[@]}"; do
     echo "$(get "$r" package)=$(cat "$(lib_dir "$r")/.revision")"
   done > "$stage/share/pulsewake-deps/versions.txt"
+  if [ -n "${take[mpg123]:-}" ]; then mpg123_note "$stage/share/licenses/mpg123" "$(cat "$(lib_dir mpg123)/.revision")"; fi
   echo "$compiler_pkg=$compiler_version" >> "$stage/share/pulsewake-deps/versions.txt"
   [ "$target" = windows ] && cp "$toolchain" "$stage/share/pulsewake-deps/"
   sed -n '/^# How a consumer uses it/,/^# Licences/p' "${BASH_SOURCE[0]}" | sed '$d' \
