@@ -83,7 +83,7 @@ else
     --pre-js tools/deps/smoke-node-audio.js -o "$work/probe.js" >"$work/emcc.log" 2>&1 \
     || { echo "FAIL: the probe does not build for WebAssembly"; tail -n 20 "$work/emcc.log"; exit 1; }
   run_other() {
-    timeout 300 node "$work/probe.js" music "data/bgm/$1.mp3" 2 "$2" >>"$work/other.log" 2>&1
+    timeout 300 node "$work/probe.js" music "data/bgm/$1.mp3" 2 "$work/$2" >>"$work/other.log" 2>&1
   }
 fi
 
