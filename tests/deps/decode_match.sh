@@ -22,8 +22,9 @@ case "$target" in web|windows) ;; *) echo "usage: $0 web|windows [PREFIX]" >&2; 
 # Largest difference of one sample from Linux's that is allowed, in 16-bit steps. On
 # Windows libmpg123 picks the same x86-64 SIMD synthesis as Debian's Linux build, so the
 # samples must be identical. WebAssembly has no SIMD path: mpg123's generic C synthesis
-# rounds a little differently from the SIMD one (measured: at most 1 step, on a small
-# fraction of samples); exactly that much is allowed.
+# rounds a little differently from the SIMD one (measured: at most 1 step, on 0.07-0.14 %
+# of the samples of each track), and its second play a little differently from its first;
+# exactly that much is allowed, for both.
 case "$target" in
   windows) tolerance=0 ;;
   web) tolerance=1 ;;
@@ -95,7 +96,7 @@ for t in "${tracks[@]}"; do
     || { echo "FAIL: $t: the native probe failed"; grep -v CRITICAL "$work/linux.log"; exit 1; }
   run_other "$t" "$t.$target.raw" || { echo "FAIL: $t: the $target probe failed"; tail -n 20 "$work/other.log"; exit 1; }
   (cd "$work" && [ -s "$t.$target.raw" ]) || { echo "FAIL: $t: the $target probe wrote nothing"; exit 1; }
-  line=$(cd "$work" && ./pcm_compare "$t.linux.raw" "$t.$target.raw") || true
+  line=$(cd "$work" && ./pcm_compare "$t.linux.raw" "$t.$target.raw" "$tolerance") || true
   declare -A r=([ref_frames]=? [other_frames]=? [max_diff]=99999 [differing]=? [level_db]=99)
   for kv in $line; do r[${kv%%=*}]=${kv#*=}; done
   printf '%-15s %9s %9s %8s %10s %9s\n' "$t" "${r[ref_frames]}" "${r[other_frames]}" "${r[max_diff]}" "${r[differing]}" "${r[level_db]}"

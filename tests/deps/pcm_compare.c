@@ -2,12 +2,13 @@
  * (pulsewake-probe music FILE 2 OUT.raw: 16-bit little-endian stereo from the first
  * music sample on).
  *
- *   pcm_compare REFERENCE.raw OTHER.raw
+ *   pcm_compare REFERENCE.raw OTHER.raw [TOLERANCE]
  *
  * In each capture it finds where the second play starts: the track's decoded length L
  * in frames, and the loop seam (on a gapless decode the second play follows the first
  * without a frame in between, so frames [L, 2L) equal [0, L)). Then it compares the
- * first plays frame by frame. Prints one line:
+ * first plays frame by frame. TOLERANCE (default 0) is how far OTHER's second play may
+ * differ from its first, sample by sample. Prints one line:
  *   ref_frames=L other_frames=L max_diff=D differing=N level_db=X
  * (max_diff and differing over the samples of the shorter play; level_db is the other
  * capture's RMS level over the reference's, in dB). Exit 0 when both captures loop
@@ -40,8 +41,10 @@ static int load(const char *path, Pcm *p) {
     return 1;
 }
 
+static int tolerance; /* largest difference of a sample from itself a play later, for OTHER */
+
 static int frameEq(const Pcm *p, long a, long b) {
-    return p->s[2 * a] == p->s[2 * b] && p->s[2 * a + 1] == p->s[2 * b + 1];
+    return abs(p->s[2 * a] - p->s[2 * b]) <= tolerance && abs(p->s[2 * a + 1] - p->s[2 * b + 1]) <= tolerance;
 }
 static int frameZero(const Pcm *p, long a) { return p->s[2 * a] == 0 && p->s[2 * a + 1] == 0; }
 
@@ -162,13 +165,19 @@ static int seam(const char *refPath, const char *recPath) {
 
 int main(int argc, char **argv) {
     if (argc == 4 && strcmp(argv[1], "seam") == 0) return seam(argv[2], argv[3]);
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s REFERENCE.raw OTHER.raw | seam REFERENCE2.raw RECORDING.raw\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        fprintf(stderr, "usage: %s REFERENCE.raw OTHER.raw [TOLERANCE] | seam REFERENCE2.raw RECORDING.raw\n",
+                argv[0]);
         return 2;
     }
     Pcm ref, oth;
     if (!load(argv[1], &ref) || !load(argv[2], &oth)) return 2;
-    long lr = loopLength(&ref), lo = loopLength(&oth);
+    long lr = loopLength(&ref);
+    /* A decoder that rounds differently from Linux's may also round its second play a
+     * little differently from its first: the same tolerance applies there. */
+    tolerance = argc > 3 ? atoi(argv[3]) : 0;
+    long lo = loopLength(&oth);
+    tolerance = 0;
     /* Without a seamless loop, compare what there is: the whole capture, trailing
      * silence trimmed. */
     long nr = lr, no = lo;
