@@ -11,7 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh web
 # This machine's node may not search Debian's module folder, where emcc's link step finds acorn.
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+. tools/lib/env.sh
+pw_node_path
 
 # PULSEWAKE_WEB_SDL_PREFIX names a prefix already built by that script, to skip asking it.
 prefix=${PULSEWAKE_WEB_SDL_PREFIX:-$(bash tools/deps/sdl-family.sh web | tail -1)}

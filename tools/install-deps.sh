@@ -22,14 +22,6 @@ if [ "${1:-build}" = web ]; then wanted=("${web_packages[@]}"); fi
 if [ "${1:-build}" = deb ]; then wanted+=("${deb_packages[@]}"); fi
 if [ "${1:-build}" = windows ]; then wanted+=("${windows_packages[@]}"); fi
 
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get -o DPkg::Lock::Timeout=900 update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
+# shellcheck source=tools/lib/env.sh
+. "$(dirname "$0")/lib/env.sh"
+pw_need_packages "${wanted[@]}"

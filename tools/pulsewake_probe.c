@@ -14,6 +14,11 @@
  * decoder makes it, so a minute of music takes a fraction of a second. The
  * samples are captured with a post-mix hook rather than from the disk file,
  * so the silence the device plays before the music starts is not recorded.
+ *
+ * The same source builds for Windows (run under Wine, SDL_DISKAUDIOFILE=NUL)
+ * and for WebAssembly under Node, linked with --pre-js
+ * tools/deps/smoke-node-audio.js: Node has no audio device, so the probe asks
+ * the stand-in Web Audio context for buffers itself, as fast as they come.
  */
 #include <SDL.h>
 #include <SDL_image.h>
@@ -21,6 +26,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 static FILE *capture;
 static volatile int recording;   /* set once the first music buffer is seen */
@@ -77,7 +85,12 @@ static int probeMusic(const char *file, int plays, const char *out) {
         return 1;
     }
     Uint32 t0 = SDL_GetTicks();
+#ifdef __EMSCRIPTEN__
+    /* No audio thread on the web: each pump runs SDL's audio callback directly. */
+    while (!finished && SDL_GetTicks() - t0 < 60000) EM_ASM({ globalThis.pulsewakePumpAudio(16); });
+#else
     while (!finished && SDL_GetTicks() - t0 < 60000) SDL_Delay(1);
+#endif
     Mix_SetPostMix(NULL, NULL);
     int ok = finished;
     Mix_HaltMusic();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Links tools/deps/smoke.c against a dependency prefix twice, the two ways a consumer
-# would (pkg-config --static, and CMake find_package), and runs both on the game's data:
+# would (pkg-config --static, and CMake find_package), and runs both on the game's data
+# (the MP3 must decode through the linked-in libmpg123, not dr_mp3):
 #   web:     emcc; run under Node (stand-in Web Audio from smoke-node-audio.js)
 #   windows: MinGW-w64 -posix gcc; checks the .exe imports only system DLLs; runs it under
 #            Wine (throwaway WINEPREFIX) when wine is installed
@@ -23,7 +24,8 @@ skip() {
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-smoke.XXXXXX")
-trap 'rm -rf "$out"' EXIT
+# Wine's server may still be writing to its prefix: stop it before removing the folder.
+trap '[ -d "$out/wineprefix" ] && WINEPREFIX=$out/wineprefix wineserver -k 2>/dev/null; rm -rf "$out"' EXIT
 command -v pkg-config >/dev/null || skip "pkg-config is not installed"
 command -v cmake >/dev/null || skip "cmake is not installed"
 pc() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH='' pkg-config --static "$@" SDL2_ttf SDL2_mixer SDL2_image sdl2; }
@@ -56,11 +58,16 @@ cmake_build() { # configure-command...
 
 check() { # log: the program's output must end in its ok line
   grep -qx 'smoke: ok' "$1" || fail "smoke program did not finish ($1)"
+  # MP3 through libmpg123, as on Linux: dr_mp3 would ignore the LAME header (a gap at each loop).
+  grep -E '^SDL_mixer .*decoders:.* MPG123( |,)' "$1" >/dev/null || fail "SDL_mixer does not decode MP3 through libmpg123 ($1)"
+  if grep -E '^SDL_mixer .*decoders:.* DRMP3( |,)' "$1" >/dev/null; then fail "SDL_mixer still has dr_mp3 ($1)"; fi
 }
 
 if [ "$target" = web ]; then
   command -v node >/dev/null || skip "node is not installed"
-  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
+  # shellcheck source=tools/lib/env.sh
+  . "$root/tools/lib/env.sh"
+  pw_node_path
   # emcc turns -lSDL2_mixer (and -sUSE_SDL*) into its own ports, which download.
   if pc --libs | grep -qE -- '(^| )(-lSDL2|-sUSE_)'; then
     fail "pkg-config gives emcc a flag that selects an emscripten port: $(pc --libs)"
@@ -89,7 +96,7 @@ else
     for d in $dlls; do
       case "${d,,}" in
         kernel32.dll|user32.dll|gdi32.dll|winmm.dll|imm32.dll|ole32.dll|oleaut32.dll|shell32.dll|\
-        setupapi.dll|version.dll|advapi32.dll|msvcrt.dll|cfgmgr32.dll|hid.dll|api-ms-win-*) ;;
+        setupapi.dll|version.dll|advapi32.dll|msvcrt.dll|cfgmgr32.dll|hid.dll|shlwapi.dll|api-ms-win-*) ;;
         *) fail "$exe imports $d, which is not a Windows system DLL" ;;
       esac
     done
