@@ -92,6 +92,19 @@ for row in "${cases[@]}"; do
             fail "windows: main is renamed by a compile flag"
     fi
     echo "ok: $preset configures from a clean copy and links its own SDL family"
+    if [ -n "$prefix" ]; then
+        # Configured again with another prefix (the same libraries under another path), the game
+        # links that one's, not the libraries the first configure found.
+        ln -s "$prefix" "$work/other-$preset-prefix"
+        (cd "$src" && NODE_PATH=/usr/share/nodejs cmake "${args[@]}" "-DPULSEWAKE_DEPS_PREFIX=$work/other-$preset-prefix") \
+            >"$work/$preset.again.log" 2>&1 || { cat "$work/$preset.again.log"; fail "$preset: no configure with another prefix"; }
+        (cd "$build" && cat CMakeFiles/pulsewake.dir/link.txt &&
+            for rsp in $(grep -o '@CMakeFiles/[^ ]*' CMakeFiles/pulsewake.dir/link.txt); do cat "${rsp#@}"; echo; done) |
+            tr '\n' ' ' >"$work/$preset.again"
+        grep -qF "$work/other-$preset-prefix/lib/libSDL2.a" "$work/$preset.again" ||
+            fail "$preset: configured with another prefix, the game still links $(grep -o '[^ "]*libSDL2\.a' "$work/$preset.again")"
+        echo "ok: $preset follows a changed PULSEWAKE_DEPS_PREFIX"
+    fi
     ran=$((ran + 1))
 done
 
