@@ -18,7 +18,8 @@ mkdir -p "$build" dist
 # Debian's own compiler and linker flags (hardening: stack protector, fortify, relro, bindnow).
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CPPFLAGS $CXXFLAGS" CFLAGS="$CPPFLAGS $CFLAGS"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULSEWAKE_TESTS=OFF \
+# The linux preset (Debian's SDL2 packages), in its own folder, as a package is built.
+cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULSEWAKE_TESTS=OFF \
   -DPULSEWAKE_INSTALL_LAYOUT=debian -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 nice -n 5 cmake --build "$build" -j"$(nproc)" --target pulsewake
 

@@ -11,14 +11,14 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh windows
 
 prefix=$(bash tools/deps/sdl-family.sh windows | tail -n 1)
-[ -d "$prefix/lib/pkgconfig" ] || { echo "tools/deps/sdl-family.sh gave no usable prefix ($prefix)" >&2; exit 1; }
+[ -d "$prefix/lib/cmake/SDL2" ] || { echo "tools/deps/sdl-family.sh gave no usable prefix ($prefix)" >&2; exit 1; }
 
+# The windows preset: build-windows/, the toolchain the SDL family was built with (MinGW-w64's
+# -posix compilers), Release, the family found in the prefix through its own CMake configs.
 build=build-windows
-# The toolchain file is the one the SDL family was built with (MinGW-w64's -posix compilers).
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=tools/deps/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_FIND_ROOT_PATH="$prefix" -DPULSEWAKE_TESTS=OFF -DPULSEWAKE_DEPS_PREFIX="$prefix" >/dev/null
+cmake --preset windows -DPULSEWAKE_DEPS_PREFIX="$prefix" >/dev/null
 # The command-line checker is for the tests (tests/windows/command_line.sh); it is not shipped.
-nice -n 5 cmake --build "$build" -j"$(nproc)" --target pulsewake pulsewake-cmdline-check
+nice -n 5 cmake --build --preset windows -j"$(nproc)" --target pulsewake pulsewake-cmdline-check
 
 version=$(cat "$build/version.txt")
 folder=dist/windows/Pulsewake

@@ -10,15 +10,15 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPULSEWAKE_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs" --target pulsewake_tests pulsewake_sdl_tests
+cmake --preset sanitize >/dev/null  # build-sanitize/
+cmake --build --preset sanitize -j"$jobs" --target pulsewake_tests pulsewake_sdl_tests
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 build-sanitize/tests/pulsewake_tests --gtest_brief=1
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy build-sanitize/tests/pulsewake_sdl_tests --gtest_brief=1
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPULSEWAKE_TESTS=ON >/dev/null  # even if build/ was made without
-cmake --build build -j"$jobs"
+cmake --preset linux >/dev/null  # build/, with the tests even if it was made without
+cmake --build --preset linux -j"$jobs"
 bash tools/build-web.sh  # dist/web and build-web/ for the browser tests (label web)
 bash tools/build-deb.sh
 bash tools/build-windows.sh

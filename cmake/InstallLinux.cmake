@@ -1,5 +1,5 @@
-# cmake --install: the game, its data, a launcher that starts it from its data, a desktop entry,
-# icons and a manual page.
+# cmake --install on Linux: the game, its data, a launcher that starts it from its data, a desktop
+# entry, icons and a manual page.
 #
 # PULSEWAKE_INSTALL_LAYOUT picks where they go under the prefix:
 #   default  launcher in bin/, game in libexec/pulsewake/, data in share/pulsewake/
@@ -7,14 +7,6 @@
 #            (Debian's places for games; the font's licence goes into the package's copyright file
 #            and the credits into its documentation folder)
 include(GNUInstallDirs)
-
-# Every package of the game takes its version from project().
-file(WRITE ${PROJECT_BINARY_DIR}/version.txt "${PROJECT_VERSION}\n")
-
-if(WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/InstallWindows.cmake)
-  return()
-endif()
 
 set(PULSEWAKE_INSTALL_LAYOUT default CACHE STRING "Install layout: default or debian")
 set_property(CACHE PULSEWAKE_INSTALL_LAYOUT PROPERTY STRINGS default debian)

@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# The build configurations, from a clean copy of the sources (the tracked files only, so nothing a
+# local build left behind helps): the presets are exactly linux, sanitize, web and windows; each
+# configures and finds the SDL family through the libraries' own CMake package configs; the game's
+# link line holds what its target needs (SDL2_test, the four libraries, the web's function list
+# once, no SDL2main); a cross preset without a usable prefix stops with a message naming it.
+# needs: cmake, git; for the cross presets emscripten, the MinGW-w64 compilers and the SDL family
+# prefixes the web and Windows builds used (read from build-web/ and build-windows/, or given as
+# PULSEWAKE_WEB_DEPS_PREFIX and PULSEWAKE_WINDOWS_DEPS_PREFIX).
+set -u
+cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tests/system/lib/skip.sh
+source tests/system/lib/skip.sh
+fail() { echo "FAIL: $*"; exit 1; }
+command -v cmake >/dev/null || skip_test "cmake is not installed"
+command -v git >/dev/null || skip_test "git is not installed"
+git rev-parse --is-inside-work-tree >/dev/null 2>&1 || skip_test "not a git checkout: no tracked files to copy"
+
+work=$(mktemp -d /tmp/pulsewake-presets.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+src=$work/src
+mkdir "$src"
+git ls-files -z | tar -c --null -T - -f - | tar -x -C "$src" || fail "could not copy the tracked files"
+# Only what each case gives: no prefix from the caller's environment, the generator whose files
+# are read below.
+unset PULSEWAKE_DEPS_PREFIX
+export CMAKE_GENERATOR="Unix Makefiles"
+
+# --- The presets' names ----------------------------------------------------------------------------
+names() { (cd "$src" && cmake "--list-presets=$1") | sed -n 's/^ *"\([^"]*\)".*/\1/p' | sort | tr '\n' ' '; }
+for kind in configure build; do
+    got=$(names $kind)
+    [ "$got" = "linux sanitize web windows " ] || fail "$kind presets are '$got', not linux sanitize web windows"
+done
+echo "ok: presets linux, sanitize, web, windows"
+
+# --- Each preset configures and links the game with its own libraries ------------------------------
+cached_prefix() {  # cached_prefix BUILD_DIR: the SDL family prefix that build was configured with
+    sed -n 's/^PULSEWAKE_DEPS_PREFIX:PATH=//p' "$1/CMakeCache.txt" 2>/dev/null
+}
+web_prefix=${PULSEWAKE_WEB_DEPS_PREFIX:-$(cached_prefix build-web)}
+windows_prefix=${PULSEWAKE_WINDOWS_DEPS_PREFIX:-$(cached_prefix build-windows)}
+
+# preset | prefix | words the game's link line must hold | words it must not hold
+# (@P@ stands for the prefix; patterns are grep -E)
+cases=(
+    "linux||/libSDL2_test\.a /libSDL2_ttf\.so /libSDL2_mixer\.so /libSDL2_image\.so /libSDL2\.so|-fsanitize SDL2main"
+    "sanitize||-fsanitize=address,undefined /libSDL2_test\.a /libSDL2\.so|SDL2main"
+    "web|$web_prefix|@P@/lib/libSDL2\.a @P@/lib/libSDL2_test\.a @P@/lib/libSDL2_ttf\.a @P@/lib/libSDL2_mixer\.a @P@/lib/libSDL2_image\.a @P@/lib/libfreetype\.a|SDL2main -sUSE_SDL -lSDL2"
+    "windows|$windows_prefix|@P@/lib/libSDL2\.a @P@/lib/libSDL2_test\.a @P@/lib/libSDL2_ttf\.a @P@/lib/libSDL2_mixer\.a @P@/lib/libSDL2_image\.a @P@/lib/libfreetype\.a -static -mwindows|SDL2main -lmingw32"
+)
+ran=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r preset prefix musts must_nots <<<"$row"
+    case $preset in
+    web)
+        command -v emcc >/dev/null || { echo "not run: $preset (no emscripten)"; continue; }
+        [ -n "$prefix" ] || { echo "not run: $preset (no SDL family prefix: bash tools/build-web.sh)"; continue; } ;;
+    windows)
+        command -v x86_64-w64-mingw32-g++-posix >/dev/null || { echo "not run: $preset (no MinGW-w64)"; continue; }
+        [ -n "$prefix" ] || { echo "not run: $preset (no SDL family prefix: bash tools/build-windows.sh)"; continue; } ;;
+    esac
+    build=$work/build-$preset
+    args=(--preset "$preset" -B "$build")
+    [ -n "$prefix" ] && args+=("-DPULSEWAKE_DEPS_PREFIX=$prefix")
+    (cd "$src" && NODE_PATH=/usr/share/nodejs cmake "${args[@]}") >"$work/$preset.log" 2>&1 ||
+        { cat "$work/$preset.log"; fail "the $preset preset does not configure from a clean copy"; }
+    [ -f "$build/CMakeFiles/pulsewake.dir/link.txt" ] || fail "$preset: no link command for the game"
+    # The command and the response files it names (emcc's libraries are passed in one).
+    link=$work/$preset.link
+    (cd "$build" && cat CMakeFiles/pulsewake.dir/link.txt &&
+        for rsp in $(grep -o '@CMakeFiles/[^ ]*' CMakeFiles/pulsewake.dir/link.txt); do cat "${rsp#@}"; echo; done) |
+        tr '\n' ' ' >"$link" || fail "$preset: cannot read the game's link command"
+    for want in $musts; do
+        grep -qE -- "${want//@P@/$prefix}" "$link" || fail "$preset: the game's link line lacks '${want//@P@/$prefix}': $(cat "$link")"
+    done
+    for unwanted in $must_nots; do
+        ! grep -qE -- "(^| )${unwanted}" "$link" || fail "$preset: the game's link line has '$unwanted': $(cat "$link")"
+    done
+    if [ "$preset" = web ]; then
+        # SDL's web audio dies without emscripten's two helpers: named once, by the prefix's SDL2.
+        count=$(grep -o -- '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@[^ ]*' "$link" | sort -u | wc -l)
+        [ "$count" -eq 1 ] || fail "web: $count function lists on the game's link line, not 1"
+        list=$(grep -o -- '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@[^ ]*' "$link" | head -n 1 | cut -d@ -f2-)
+        for fn in autoResumeAudioContext dynCall; do
+            grep -qF "\$$fn" "$list" || fail "web: $list does not keep \$$fn"
+        done
+    fi
+    if [ "$preset" = windows ]; then
+        # The game's own main() is the entry point: SDL's header must not rename it.
+        ! grep -rq -- '-Dmain=' "$build/CMakeFiles/platform_sdl.dir/flags.make" "$build/CMakeFiles/pulsewake.dir/flags.make" ||
+            fail "windows: main is renamed by a compile flag"
+    fi
+    echo "ok: $preset configures from a clean copy and links its own SDL family"
+    if [ -n "$prefix" ]; then
+        # Configured again with another prefix (the same libraries under another path), the game
+        # links that one's, not the libraries the first configure found.
+        ln -s "$prefix" "$work/other-$preset-prefix"
+        (cd "$src" && NODE_PATH=/usr/share/nodejs cmake "${args[@]}" "-DPULSEWAKE_DEPS_PREFIX=$work/other-$preset-prefix") \
+            >"$work/$preset.again.log" 2>&1 || { cat "$work/$preset.again.log"; fail "$preset: no configure with another prefix"; }
+        (cd "$build" && cat CMakeFiles/pulsewake.dir/link.txt &&
+            for rsp in $(grep -o '@CMakeFiles/[^ ]*' CMakeFiles/pulsewake.dir/link.txt); do cat "${rsp#@}"; echo; done) |
+            tr '\n' ' ' >"$work/$preset.again"
+        grep -qF "$work/other-$preset-prefix/lib/libSDL2.a" "$work/$preset.again" ||
+            fail "$preset: configured with another prefix, the game still links $(grep -o '[^ "]*libSDL2\.a' "$work/$preset.again")"
+        echo "ok: $preset follows a changed PULSEWAKE_DEPS_PREFIX"
+    fi
+    ran=$((ran + 1))
+done
+
+# --- A cross preset without a usable prefix says so --------------------------------------------------
+# preset | -D given | what the message must name
+errors=(
+    "windows||PULSEWAKE_DEPS_PREFIX"
+    "windows|-DPULSEWAKE_DEPS_PREFIX=$work/nowhere|$work/nowhere"
+    "web|-DPULSEWAKE_DEPS_PREFIX=$work/nowhere|$work/nowhere"
+)
+for row in "${errors[@]}"; do
+    IFS='|' read -r preset define named <<<"$row"
+    case $preset in
+    web) command -v emcc >/dev/null || { echo "not run: $preset error case (no emscripten)"; continue; } ;;
+    windows) command -v x86_64-w64-mingw32-g++-posix >/dev/null || { echo "not run: $preset error case (no MinGW-w64)"; continue; } ;;
+    esac
+    build=$work/bad-$ran
+    ran=$((ran + 1))
+    args=(--preset "$preset" -B "$build")
+    [ -n "$define" ] && args+=("$define")
+    if (cd "$src" && NODE_PATH=/usr/share/nodejs cmake "${args[@]}") >"$work/bad.log" 2>&1; then
+        fail "the $preset preset configured with '${define:-no prefix}'"
+    fi
+    grep -qF -- "$named" "$work/bad.log" || { cat "$work/bad.log"; fail "$preset with '${define:-no prefix}': the message does not name $named"; }
+    echo "ok: $preset with '${define:-no prefix}' stops and names $named"
+done
+
+# The native presets always run; a cross one that could not is a skip, not a pass.
+[ -f "$work/web.link" ] && [ -f "$work/windows.link" ] ||
+    skip_test "the native presets passed; a cross preset could not run (see above)"
+echo "PASS"
