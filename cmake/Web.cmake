@@ -32,6 +32,7 @@ function(pulsewake_web_targets)
   if(NOT TARGET pulsewake)
     return()
   endif()
+  include(${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake)
   # SDL's browser code calls two JavaScript helpers of emscripten's, which emcc links only when
   # asked (its own SDL port asks for them the same way). Named in a file: their names start with
   # '$', which CMake's link rules would double.
