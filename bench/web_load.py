@@ -38,7 +38,12 @@ TIMES = '''(function () {
   performance.getEntriesByType('resource').forEach(function (r) {
     if (/\\.(wasm|data)$/.test(r.name)) last = Math.max(last, r.responseEnd);
   });
-  return gate ? [gate.startTime, last] : null;
+  var steps = {};
+  ['data', 'checked', 'wasm', 'script', 'runtime'].forEach(function (n) {
+    var m = performance.getEntriesByName('pulsewake-' + n)[0];
+    if (m) steps[n] = m.startTime;
+  });
+  return gate ? [gate.startTime, last, steps] : null;
 })()'''
 
 
@@ -90,6 +95,11 @@ def main():
     else:
         for r in rows:
             print('  %-40s %10s  %s' % r)
+    # Where the page's time after the last byte goes (its own marks, median over the runs).
+    steps = ['data', 'checked', 'wasm', 'script', 'runtime']
+    print('after the last byte, median: ' + ', '.join(
+        '%s %+.2f s' % (n, med(p[2][n] - p[1] for p in page if n in p[2]) / 1000)
+        for n in steps if any(n in p[2] for p in page)))
     print('each run (gate, last byte; floor): ' + '; '.join(
         '%.2f, %.2f; %.2f' % (p[0] / 1000, p[1] / 1000, f[0] / 1000) for p, f in zip(page, floor)))
     return 0

@@ -108,10 +108,22 @@
   }
 
   // --- Loading. -----------------------------------------------------------------------------------
+  // Steps of the start, for measuring it (bench/web_load.py); nothing else reads them.
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark(name);
+  }
   var received = { wasm: 0, data: 0 };
   var checking = false;  // the data's digest runs
-  function showProgress() {
+  var shownAt = 0;
+  function showProgress(now) {
     if (failed) return;
+    // A few times a second is enough for the eye; every chunk would keep a slow phone busy
+    // laying out the page while the bytes wait.
+    if (!now) {
+      var t = Date.now();
+      if (t - shownAt < 100) return;
+      shownAt = t;
+    }
     var total = WASM_BYTES + DATA_BYTES, got = received.wasm + received.data;
     bar.style.width = Math.min(100, 100 * got / total) + '%';
     statusLine.textContent = checking && got >= total ? 'Checking…' : 'Loading… ' +
@@ -166,7 +178,7 @@
             return;
           }
           received[kind] += step.value.length;
-          if (!started) showProgress();
+          showProgress();
           controller.enqueue(step.value);
         }, function () {
           controller.error(interrupted(name, received[kind], kind === 'wasm' ? WASM_BYTES : DATA_BYTES));
@@ -185,8 +197,26 @@
         return buffer;
       });
     }
-    return new Response(counted(kind, response)).arrayBuffer().catch(function (e) {
-      throw e instanceof LoadError ? e : interrupted(name, received[kind], expected);
+    // Straight into one buffer of the size expected (a longer file is read on, to be reported).
+    var reader = response.body.getReader();
+    var all = new Uint8Array(expected), at = 0;
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) return at === all.length ? all.buffer : all.buffer.slice(0, at);
+        if (at + step.value.length > all.length) {
+          var bigger = new Uint8Array(Math.max(all.length * 2, at + step.value.length));
+          bigger.set(all.subarray(0, at));
+          all = bigger;
+        }
+        all.set(step.value, at);
+        at += step.value.length;
+        received[kind] = at;
+        showProgress();
+        return pump();
+      });
+    }
+    return pump().catch(function () {
+      throw interrupted(name, at, expected);
     });
   }
 
@@ -225,21 +255,32 @@
     }).join('');
   }
 
+  // Resolves with the data once all of it has arrived (its size checked).
   function loadData() {
     var name = files.data;
     return download('data').then(function (response) {
       return readAll('data', response, DATA_BYTES);
     }).then(function (data) {
       if (data.byteLength !== DATA_BYTES) throw interrupted(name, data.byteLength, DATA_BYTES);
-      // The digest is only offered on secure pages (https, localhost); the size was checked anyway.
-      if (!window.crypto || !crypto.subtle) return data;
-      checking = true;
-      showProgress();
-      return crypto.subtle.digest('SHA-256', data).then(function (digest) {
-        checking = false;
-        if (hex(digest) !== DATA_SHA256) throw damaged(name);
-        return data;
-      });
+      mark('pulsewake-data');
+      return data;
+    });
+  }
+
+  // Resolves once the data's digest matches. The digest is only offered on secure pages (https,
+  // localhost); the size was checked anyway. It works on its own copy of the bytes, so it runs
+  // while the game's program sets up its files from them: nothing of the game runs before the
+  // gate, and the gate waits for the digest.
+  function checkData(data) {
+    if (!window.crypto || !crypto.subtle) return Promise.resolve();
+    checking = true;
+    showProgress(true);
+    var digesting = crypto.subtle.digest('SHA-256', data);
+    return digesting.then(function (digest) {
+      checking = false;
+      mark('pulsewake-checked');
+      if (hex(digest) !== DATA_SHA256) throw damaged(files.data);
+      if (!failed) statusLine.textContent = 'Starting…';
     });
   }
 
@@ -247,7 +288,10 @@
     return new Promise(function (resolve, reject) {
       var script = document.createElement('script');
       script.src = files.js;
-      script.onload = resolve;
+      script.onload = function () {
+        mark('pulsewake-script');
+        resolve();
+      };
       script.onerror = function () {
         fetch(files.js, { method: 'HEAD', cache: 'no-cache' }).then(function (response) {
           return response.ok ? reject(new LoadError('The download of the game\'s file ' + files.js +
@@ -267,6 +311,10 @@
   var Module = window.Module = {
     canvas: canvas,
     noInitialRun: true,
+    // The game decodes its own pictures and sounds from the data; the browser decoding them too
+    // would only delay the start (and need blob: URLs the page's policy does not allow).
+    noImageDecoding: true,
+    noAudioDecoding: true,
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     // Only the canvas takes the keyboard, and it never has the focus: the game is played with
@@ -304,9 +352,10 @@
       else fail('The game could not start. (The reason is in the web console.)');
     },
     onRuntimeInitialized: function () {
+      mark('pulsewake-runtime');
       layoutNow = Module._pulsewake_layout;
       layout();
-      showGate();
+      runtimeReady();
     },
     pulsewakeMessageBox: function (title, text) {
       console.error(title + '\n' + text);
@@ -332,8 +381,7 @@
 
   function showGate() {
     if (failed) return;
-    // For measuring the start (bench/web_load.py); nothing else reads it.
-    if (window.performance && performance.mark) performance.mark('pulsewake-gate');
+    mark('pulsewake-gate');
     progress.hidden = true;
     statusLine.textContent = '';
     startButton.hidden = false;
@@ -372,19 +420,24 @@
          started ? 'Reload' : undefined);
   });
 
-  showProgress();
-  var wasmReady = loadWasm();
-  var dataReady = loadData();
-  Promise.all([wasmReady, dataReady]).then(function (both) {
-    wasmModule = both[0];
-    gameData = both[1];
-    statusLine.textContent = 'Starting…';
-    return runProgram();
-  }).catch(function (error) {
+  function failLoading(error) {
     if (error instanceof LoadError) fail(error.message, error.retryLabel);
     else {
       console.error('Pulsewake: ' + error);
       fail('The game could not start. (The reason is in the web console.)');
     }
-  });
+  }
+
+  var runtimeReady;
+  var runtime = new Promise(function (resolve) { runtimeReady = resolve; });
+  showProgress(true);
+  var wasmReady = loadWasm();
+  var dataReady = loadData();
+  wasmReady.then(function () { mark('pulsewake-wasm'); }, function () {});
+  Promise.all([wasmReady, dataReady]).then(function (both) {
+    wasmModule = both[0];
+    var checked = checkData(both[1]);
+    gameData = both[1];
+    return Promise.all([checked, runProgram(), runtime]);
+  }).then(showGate, failLoading);
 })();
