@@ -25,23 +25,22 @@ nice -n 5 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
   { cat "$build/configure.log" >&2; exit 1; }
 nice -n 5 cmake --build "$build" -j"$(nproc)"
 
-# The site is put together beside dist/web and swapped in whole, so a failed build never leaves a
+# The site is installed beside dist/web and swapped in whole, so a failed build never leaves a
 # half-written one.
 out=dist/web
 mkdir -p dist
 stage=$(mktemp -d dist/.web.XXXXXX)
 trap 'rm -rf "$stage"' EXIT
-cp "$build/pulsewake.js" "$build/pulsewake.wasm" "$build/pulsewake.data" "$stage/"
-bytes=$(stat -c %s "$stage/pulsewake.data")
-sha=$(sha256sum "$stage/pulsewake.data" | cut -d' ' -f1)
-sed -e "s/@DATA_BYTES@/$bytes/" -e "s/@DATA_SHA256@/$sha/" web/index.html >"$stage/index.html"
-# The libraries compiled into pulsewake.wasm ship with their licences; the game's own is MIT.
-mkdir -p "$stage/licenses"
-cp LICENSE "$stage/licenses/pulsewake.txt"
-if [ -d "$prefix/share/licenses" ]; then cp -r "$prefix/share/licenses/." "$stage/licenses/"; fi
+cmake --install "$build" --prefix "$stage" >"$build/install.log" || { cat "$build/install.log" >&2; exit 1; }
 chmod -R a+rX "$stage"
 rm -rf "$out"
 mv "$stage" "$out"
 trap - EXIT
-echo "build-web: $out ($(du -sh "$out" | cut -f1)): open it through a web server, e.g." \
+
+# A game portal takes the site as one zip, index.html at its root.
+version=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip_file=dist/Pulsewake-$version-web.zip
+rm -f "$zip_file"
+(cd "$out" && zip -q -r -X "../$(basename "$zip_file")" .)
+echo "build-web: $out ($(du -sh "$out" | cut -f1)) and $zip_file: open it through a web server, e.g." \
   "python3 -m http.server -d $out"

@@ -3,12 +3,18 @@
 
 In Debian's headless Chromium, against copies of the built site (dist/web or PULSEWAKE_WEB_DIST):
   - opened from file:// instead of a server: says to use a web server;
-  - the data file missing, or damaged (cut short; or the right size with other contents): says so;
-  - a browser without WebAssembly: says so;
+  - the data file missing, cut short, or the right size with other contents; the wasm missing or
+    cut short: names the file, says it is missing on the server or that its download was
+    interrupted (or that it is damaged), and offers Retry;
+  - a page from an earlier build against a site updated since (its files gone): says a new version
+    is out and offers a reload, not damage;
+  - a browser without WebAssembly: says so; no other message blames the browser, and none carries
+    the toolchain's advice ("ASSERTIONS");
   - the game's own fatal error (a font that cannot be read, inside a data file that is otherwise
     intact): the "Process Abort!" dialog with the game's text and an OK button, the text also on
     the console as an error, and the game stopped (nothing drawn, no sound) after it.
 """
+import base64
 import hashlib
 import json
 import os
@@ -39,6 +45,12 @@ def page_message(s, seconds=30):
         ' ? e.textContent : "";})()'))
 
 
+def site_files(site):
+    """The names index.html gives the game's files: {'js': ..., 'wasm': ..., 'data': ...}."""
+    html = open(os.path.join(site, 'index.html'), encoding='utf-8').read()
+    return {k: re.search(r'data-%s="([^"]+)"' % k, html).group(1) for k in ('js', 'wasm', 'data')}
+
+
 def variant(tmp, name, change):
     site = os.path.join(tmp, name)
     shutil.copytree(DIST, site)
@@ -47,38 +59,82 @@ def variant(tmp, name, change):
 
 
 def set_data(site, data):
-    """Replaces the data file and tells the page its new size and digest, as a build would."""
-    with open(os.path.join(site, 'pulsewake.data'), 'wb') as f:
+    """Replaces the data file and tells the page its new name, size and digest, as a build would."""
+    old = site_files(site)['data']
+    os.remove(os.path.join(site, old))
+    digest = hashlib.sha256(data).hexdigest()
+    name = 'pulsewake.%s.data' % digest[:10]
+    with open(os.path.join(site, name), 'wb') as f:
         f.write(data)
     page = os.path.join(site, 'index.html')
-    html = open(page, encoding='utf-8').read()
-    html = re.sub(r"DATA_BYTES = Number\('\d+'\)", "DATA_BYTES = Number('%d')" % len(data), html)
-    html = re.sub(r"DATA_SHA256 = '[0-9a-f]{64}'",
-                  "DATA_SHA256 = '%s'" % hashlib.sha256(data).hexdigest(), html)
+    html = open(page, encoding='utf-8').read().replace(old, name)
+    html = re.sub(r'data-data-bytes="\d+"', 'data-data-bytes="%d"' % len(data), html)
+    html = re.sub(r'data-data-sha256="[0-9a-f]{64}"', 'data-data-sha256="%s"' % digest, html)
     open(page, 'w', encoding='utf-8').write(html)
 
 
+def cut_file(site, kind):
+    path = os.path.join(site, site_files(site)[kind])
+    whole = open(path, 'rb').read()
+    with open(path, 'wb') as f:
+        f.write(whole[:len(whole) // 2])
+
+
 def file_range(site, name):
-    """Where a packed file lies in pulsewake.data, from the packer's table in pulsewake.js."""
-    js = open(os.path.join(site, 'pulsewake.js'), encoding='utf-8').read()
+    """Where a packed file lies in the data, from the packer's table in the game's script."""
+    js = open(os.path.join(site, site_files(site)['js']), encoding='utf-8').read()
     m = re.search(r'\{"filename":\s*"%s",\s*"start":\s*(\d+),\s*"end":\s*(\d+)' % re.escape(name), js)
     if not m:
         raise Failure('no %s in the packed data table' % name)
     return int(m.group(1)), int(m.group(2))
 
 
-def check_message(s, url, words, before=None):
+def check_message(s, url, words, before=None, retry=None, browser_word=False):
+    """The message names every one of `words`; Retry (or the label given) shows when asked for;
+    "browser" only where the browser is the cause, and never the toolchain's advice."""
     s.open(url, before=before)
     text = page_message(s)
     for w in words:
         if w.lower() not in text.lower():
             raise Failure('the message %r does not mention %r' % (text, w))
-    log('  message: ' + text.replace('\n', ' / '))
+    if 'assertions' in text.lower():
+        raise Failure('the message gives the toolchain\'s advice: %r' % text)
+    if ('browser' in text.lower()) != browser_word:
+        raise Failure('the message %s the browser: %r' % ('blames' if not browser_word else 'does not name', text))
+    shown = s.js('(function(){var b=document.getElementById("retry");'
+                 'return b.hidden ? "" : b.textContent;})()')
+    if retry and shown != retry:
+        raise Failure('no %r button with the message (%r)' % (retry, shown))
+    if not retry and shown:
+        raise Failure('a %r button where retrying cannot help' % shown)
+    log('  message: ' + text.replace('\n', ' / ') + ('  [%s]' % shown if shown else ''))
+
+
+def old_page(s, old_html):
+    """Serves `old_html` for the page itself once, as a browser that kept an earlier build's page
+    would show it; everything after that (the page's own requests) comes from the server."""
+    served = []
+
+    def answer(message):
+        if message.get('method') != 'Fetch.requestPaused' or served:
+            return
+        served.append(True)
+        params = message['params']
+        for method, args in (
+                ('Fetch.fulfillRequest', {'requestId': params['requestId'], 'responseCode': 200,
+                                          'responseHeaders': [{'name': 'Content-Type',
+                                                               'value': 'text/html; charset=utf-8'}],
+                                          'body': base64.b64encode(old_html.encode()).decode()}),
+                ('Fetch.disable', {})):
+            s.next_id += 1
+            s.ws.send(json.dumps({'id': s.next_id, 'method': method, 'params': args}))
+    s.on_event = answer
+    s.call('Fetch.enable', patterns=[{'urlPattern': s.url, 'resourceType': 'Document'}])
 
 
 def main():
     browser.require(DIST)
-    data = open(os.path.join(DIST, 'pulsewake.data'), 'rb').read()
+    data = open(os.path.join(DIST, site_files(DIST)['data']), 'rb').read()
     tmp = tempfile.mkdtemp(prefix='pulsewake-web-errors-')
     failures = []
 
@@ -95,26 +151,54 @@ def main():
         case('opened as a file', DIST, lambda s: check_message(
             s, 'file://' + os.path.join(os.path.abspath(DIST), 'index.html'), ['web server', 'http.server']))
 
-        missing = variant(tmp, 'missing', lambda site: os.remove(os.path.join(site, 'pulsewake.data')))
-        case('data file missing', missing, lambda s: check_message(s, s.url, ['pulsewake.data', 'missing']))
+        names = site_files(DIST)
+        missing = variant(tmp, 'missing', lambda site: os.remove(os.path.join(site, names['data'])))
+        case('data file missing', missing, lambda s: check_message(
+            s, s.url, [names['data'], 'missing on the server'], retry='Retry'))
 
-        def cut(site):
-            with open(os.path.join(site, 'pulsewake.data'), 'wb') as f:
-                f.write(data[:len(data) // 2])
-        short = variant(tmp, 'short', cut)
-        case('data file cut short', short, lambda s: check_message(s, s.url, ['damaged', str(len(data))]))
+        short = variant(tmp, 'short', lambda site: cut_file(site, 'data'))
+        case('data file cut short', short, lambda s: check_message(
+            s, s.url, [names['data'], 'interrupted', str(len(data) // 2), str(len(data))], retry='Retry'))
 
         def scramble(site):
             changed = bytearray(data)
             changed[len(changed) // 3] ^= 0xFF
-            with open(os.path.join(site, 'pulsewake.data'), 'wb') as f:
+            with open(os.path.join(site, names['data']), 'wb') as f:
                 f.write(changed)
         scrambled = variant(tmp, 'scrambled', scramble)
-        case('data file with other contents', scrambled,
-             lambda s: check_message(s, s.url, ['damaged', 'do not match']))
+        case('data file with other contents', scrambled, lambda s: check_message(
+            s, s.url, [names['data'], 'damaged', 'do not match'], retry='Retry'))
+
+        no_wasm = variant(tmp, 'no-wasm', lambda site: os.remove(os.path.join(site, names['wasm'])))
+        case('wasm missing', no_wasm, lambda s: check_message(
+            s, s.url, [names['wasm'], 'missing on the server'], retry='Retry'))
+
+        short_wasm = variant(tmp, 'short-wasm', lambda site: cut_file(site, 'wasm'))
+        case('wasm cut short', short_wasm, lambda s: check_message(
+            s, s.url, [names['wasm'], 'interrupted'], retry='Retry'))
+
+        no_js = variant(tmp, 'no-js', lambda site: os.remove(os.path.join(site, names['js'])))
+        case('game script missing', no_js, lambda s: check_message(
+            s, s.url, [names['js'], 'missing on the server'], retry='Retry'))
+
+        # The site was updated (new data, so new names) while a player kept the earlier page.
+        old_html = open(os.path.join(DIST, 'index.html'), encoding='utf-8').read()
+
+        def update(site):
+            changed = bytearray(data)
+            changed[-1] ^= 0xFF
+            set_data(site, bytes(changed))
+        updated = variant(tmp, 'updated', update)
+
+        def stale(s):
+            old_page(s, old_html)
+            check_message(s, s.url, ['new version'], retry='Reload')
+            if s.js('document.body.dataset.data') != names['data']:
+                raise Failure('the page shown is not the earlier one')
+        case('an earlier page after an update', updated, stale)
 
         case('no WebAssembly', DIST, lambda s: check_message(
-            s, s.url, ['WebAssembly'], before='delete window.WebAssembly;'))
+            s, s.url, ['WebAssembly'], before='delete window.WebAssembly;', browser_word=True))
 
         def bad_font(site):
             start, end = file_range(site, '/data/smart_font.otf')

@@ -11,6 +11,7 @@ no error at all. With PULSEWAKE_SCREENSHOTS=DIR the gate, title, selection, miss
 saved there as PNGs.
 """
 import os
+import re
 import sys
 import time
 
@@ -90,6 +91,34 @@ def main():
             return 1
     print('PASS: a whole game in the browser, gate to title, sound running, no console error')
     return 0
+
+
+# Every Content-Security-Policy violation of the page, from before its first script.
+WATCH_CSP = """window.__csp = [];
+document.addEventListener('securitypolicyviolation', function (e) {
+  window.__csp.push(e.violatedDirective + ' ' + e.blockedURI);
+});"""
+
+
+def strict_page(s):
+    """The page's policy allows only its own files and WebAssembly, and its markup has no inline
+    script, handler or style that would need more."""
+    policy = s.js('(function(){var m=document.querySelector(\'meta[http-equiv="Content-Security-Policy"]\');'
+                  'return m ? m.content : "";})()')
+    directives = {}
+    for d in policy.split(';'):
+        if d.split():
+            directives[d.split()[0]] = set(d.split()[1:])
+    if directives.get('default-src') != {"'self'"} or 'unsafe-inline' in policy:
+        raise Failure('the page\'s Content-Security-Policy is %r' % policy)
+    if not directives.get('script-src', {"'self'"}) <= {"'self'", "'wasm-unsafe-eval'"}:
+        raise Failure('the page\'s scripts may come from elsewhere: %r' % policy)
+    html = open(os.path.join(DIST, 'index.html'), encoding='utf-8').read()
+    inline = (re.findall(r'<script(?![^>]*\ssrc=)[^>]*>', html) + re.findall(r'\son[a-z]+\s*=', html) +
+              re.findall(r'<style|\sstyle\s*=', html))
+    if inline:
+        raise Failure('the page has inline scripts, handlers or styles: %r' % inline)
+    log('Content-Security-Policy: ' + policy)
 
 
 # Every pass's start time (page clock) and the loudest sample of each block the game's sound
@@ -183,12 +212,17 @@ def run(s):
     # --- Gate ------------------------------------------------------------------------------------
     step('gate')
     log('serving at ' + s.url)
-    s.open(s.url)
+    # A 1024x600 page: the play area below the header gets the 640x480 picture at 1x by the fitting
+    # rule, so every screenshot is the game's own pixels (larger fits: tests/web/web_page.py).
+    s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1,
+           mobile=False)
+    s.open(s.url, before=WATCH_CSP)
     s.wait_for('the "Click to start" gate after loading the data', 60,
                lambda: s.js('!!document.getElementById("start") && !document.getElementById("start").hidden'))
     x, y, w, h = s.canvas_origin()
-    if (round(w), round(h)) != (640, 480):
-        raise Failure('the canvas is %gx%g on a 1024x768 window, not 640x480' % (w, h))
+    if (w, h) != (640, 480):
+        raise Failure('the canvas is %gx%g on a 1024x600 page, not 640x480' % (w, h))
+    strict_page(s)
     status = s.js('document.getElementById("status").textContent')
     if status.strip():
         raise Failure('the gate shows a message: %r' % status)
@@ -338,21 +372,24 @@ def run(s):
     time.sleep(0.5)
     x, y, w, h = s.canvas_origin()
     screen = s.js('[innerWidth, innerHeight, devicePixelRatio]')
-    k = w * screen[2] / 640
-    if abs(k - round(k)) > 0.01 or abs(h * screen[2] / 480 - k) > 0.01 or round(k) < 1:
-        raise Failure('the canvas is %gx%g in full screen, not a whole multiple of 640x480' % (w, h))
+    if abs(w * 3 - h * 4) > 4 or (abs(w - screen[0]) > 1 and abs(h - screen[1]) > 1):
+        raise Failure('the canvas is %gx%g in full screen on %dx%d: not the 4:3 picture filling it'
+                      % (w, h, screen[0], screen[1]))
     if abs(x + w / 2 - screen[0] / 2) > 1 or abs(y + h / 2 - screen[1] / 2) > 1:
         raise Failure('the canvas is not centred in full screen (%g, %g, %gx%g)' % (x, y, w, h))
     if not is_title(s.shot()):
         raise Failure('the title is not shown in full screen')
-    log('full screen: %gx%g at x%d on %dx%d' % (w, h, round(k), screen[0], screen[1]))
+    log('full screen: %gx%g on %dx%d' % (w, h, screen[0], screen[1]))
     s.js('document.exitFullscreen().then(function () { return true; })')
 
     step('console')
     s.drain()
     if s.console_errors:
         raise Failure('the console shows errors: %r' % s.console_errors)
-    log('no console error')
+    violations = s.js('window.__csp')
+    if violations:
+        raise Failure('the page broke its Content-Security-Policy: %r' % violations)
+    log('no console error, no Content-Security-Policy violation')
 
 
 if __name__ == '__main__':

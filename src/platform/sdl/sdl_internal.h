@@ -26,6 +26,9 @@ void SetLastError(const std::string& reason);
 void HandleEvent(const SDL_Event& e);
 bool WindowClosed();
 bool WindowStandingStill();
+// Whether a renderer drawing through OpenGL on the CPU is swapped for SDL's software one: each
+// target decides (platform/desktop, platform/web).
+bool SwapSoftwareOpenGl();
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------
 // The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.

@@ -59,7 +59,10 @@ SDL_Renderer* CreateRenderer(SDL_Window* w) {
   // renderer otherwise (it is also what a display-less test run gets). A renderer named in
   // SDL_RENDER_DRIVER is taken as it is.
   if (SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
-    if (SDL_getenv("SDL_RENDER_DRIVER") != nullptr || !IsSoftwareOpenGl(r)) return r;
+    if (SDL_getenv("SDL_RENDER_DRIVER") != nullptr || !platform::sdl::SwapSoftwareOpenGl() ||
+        !IsSoftwareOpenGl(r)) {
+      return r;
+    }
     SDL_DestroyRenderer(r);
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Renderer* software = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE)) return software;

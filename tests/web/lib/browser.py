@@ -113,6 +113,23 @@ def decode_png(data):
     return width, height, bytes(out)
 
 
+def scale_to_game(shot):
+    """A picture of the canvas at whatever size the page gave it, as the game's 640x480 pixels: each
+    game pixel read at its centre, where the scaling shows it unmixed with its neighbours."""
+    w, h, px = shot
+    if (w, h) == (640, 480):
+        return shot
+    cols = [min(w - 1, int((gx + 0.5) * w / 640)) * 3 for gx in range(640)]
+    out = bytearray(640 * 480 * 3)
+    for gy in range(480):
+        row = min(h - 1, int((gy + 0.5) * h / 480)) * w * 3
+        line = bytearray(640 * 3)
+        for gx, c in enumerate(cols):
+            line[gx * 3:gx * 3 + 3] = px[row + c:row + c + 3]
+        out[gy * 640 * 3:(gy + 1) * 640 * 3] = line
+    return 640, 480, bytes(out)
+
+
 def count(shot, rect, expr):
     """Pixels in rect (x, y, w, h) for which expr over r, g, b holds (as the native tests count)."""
     w, h, px = shot
@@ -148,6 +165,7 @@ class Session:
         self.next_id = 0
         self.events = []
         self.console_errors = []
+        self.on_event = None  # called with every event as it arrives (to answer Fetch.requestPaused)
         root = os.path.join(self.tmp, 'www')
         self.site = os.path.join(root, subpath)
         os.makedirs(os.path.dirname(self.site.rstrip('/')), exist_ok=True)
@@ -208,6 +226,8 @@ class Session:
 
     # --- protocol ----------------------------------------------------------------------------
     def _note(self, message):
+        if self.on_event is not None:
+            self.on_event(message)
         method = message.get('method')
         params = message.get('params', {})
         if method == 'Runtime.consoleAPICalled' and params.get('type') == 'error':
@@ -277,14 +297,17 @@ class Session:
                     'return [r.left, r.top, r.width, r.height];})()')
         return r
 
-    def shot(self, clip_canvas=True):
-        """The canvas as shown (width, height, RGB bytes), or the whole page."""
+    def shot(self, clip_canvas=True, as_game=True):
+        """The canvas (width, height, RGB bytes): as the game's 640x480 pixels, or as shown in
+        device pixels (as_game=False); or the whole page."""
         params = {'format': 'png'}
         if clip_canvas:
             x, y, w, h = self.canvas_origin()
             params['clip'] = {'x': x, 'y': y, 'width': w, 'height': h, 'scale': 1}
+            params['captureBeyondViewport'] = False
         data = base64.b64decode(self.call('Page.captureScreenshot', **params)['data'])
-        return decode_png(data)
+        shot = decode_png(data)
+        return scale_to_game(shot) if clip_canvas and as_game else shot
 
     def page_png(self, path):
         data = base64.b64decode(self.call('Page.captureScreenshot', format='png')['data'])
@@ -292,8 +315,10 @@ class Session:
             f.write(data)
 
     def _mouse(self, kind, x, y, **extra):
-        ox, oy, _, _ = self.canvas_origin()
-        self.call('Input.dispatchMouseEvent', type=kind, x=ox + x, y=oy + y, **extra)
+        # x, y are the game's pixels; the page shows them at the canvas' own size.
+        ox, oy, w, h = self.canvas_origin()
+        self.call('Input.dispatchMouseEvent', type=kind, x=ox + (x + 0.5) * w / 640,
+                  y=oy + (y + 0.5) * h / 480, **extra)
 
     def move(self, x, y):
         self._mouse('mouseMoved', x, y)

@@ -1,0 +1,70 @@
+# The site (index.html and the files beside it), made by `cmake --install` of the browser build:
+#   cmake --install build-web --prefix dist/web
+# Every file but index.html is named by its contents (name.<first 10 hex of SHA-256>.ext), and
+# index.html names exactly those: a server may keep them cached for good, and a page from one build
+# never meets another build's files.
+#
+# Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
+if(NOT PULSEWAKE_SITE_INSTALL)
+  # The page calls the game's layout with its play area's size (web/page.js).
+  target_link_options(pulsewake PRIVATE "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout']")
+  # The libraries compiled into the wasm ship with their licences (from the dependency prefix).
+  set(site_licenses "")
+  foreach(prefix ${CMAKE_PREFIX_PATH})
+    if(IS_DIRECTORY "${prefix}/share/licenses")
+      list(APPEND site_licenses "${prefix}/share/licenses")
+    endif()
+  endforeach()
+  install(CODE "
+    set(PULSEWAKE_SITE_INSTALL ON)
+    set(site_source \"${PROJECT_SOURCE_DIR}\")
+    set(site_build \"$<TARGET_FILE_DIR:pulsewake>\")
+    set(site_licenses \"${site_licenses}\")
+    include(\"${CMAKE_CURRENT_LIST_DIR}/WebSite.cmake\")
+  ")
+  return()
+endif()
+
+set(site_out "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+file(MAKE_DIRECTORY "${site_out}")
+
+# Copies `from` into the site as stem.<hash>.ext; sets `var` to the new name.
+function(site_file var from stem ext)
+  file(SHA256 "${from}" sha)
+  string(SUBSTRING "${sha}" 0 10 short)
+  set(name "${stem}.${short}.${ext}")
+  configure_file("${from}" "${site_out}/${name}" COPYONLY)
+  message(STATUS "Installing: ${site_out}/${name}")
+  set(${var} "${name}" PARENT_SCOPE)
+endfunction()
+
+foreach(part js wasm data)
+  if(NOT EXISTS "${site_build}/pulsewake.${part}")
+    message(FATAL_ERROR "no ${site_build}/pulsewake.${part}: build the browser version first")
+  endif()
+endforeach()
+# Nothing of an earlier build stays beside the new one.
+file(GLOB site_old "${site_out}/*.*.js" "${site_out}/*.*.wasm" "${site_out}/*.*.data"
+     "${site_out}/*.*.css" "${site_out}/*.*.svg")
+if(site_old)
+  file(REMOVE ${site_old})
+endif()
+
+site_file(JS "${site_build}/pulsewake.js" pulsewake js)
+site_file(WASM "${site_build}/pulsewake.wasm" pulsewake wasm)
+site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
+site_file(PAGE "${site_source}/web/page.js" page js)
+site_file(STYLE "${site_source}/web/page.css" page css)
+site_file(ICON "${site_source}/web/icon.svg" icon svg)
+file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
+file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)
+file(SHA256 "${site_build}/pulsewake.data" DATA_SHA256)
+configure_file("${site_source}/web/index.html" "${site_out}/index.html" @ONLY)
+message(STATUS "Installing: ${site_out}/index.html")
+
+# The game's own licence is MIT; the libraries' come from their prefix.
+file(MAKE_DIRECTORY "${site_out}/licenses")
+configure_file("${site_source}/LICENSE" "${site_out}/licenses/pulsewake.txt" COPYONLY)
+foreach(dir ${site_licenses})
+  file(COPY "${dir}/" DESTINATION "${site_out}/licenses")
+endforeach()

@@ -1,0 +1,443 @@
+// The page around the game: loads the game's three files side by side (the wasm compiles while the
+// data downloads), checks the data, shows one progress bar, lays the canvas out by the game's own
+// fitting rule, and starts the game on the player's first click or key (browsers allow sound only
+// after one). Every failure names what went wrong in the player's words; the toolchain's own
+// messages go to the console.
+'use strict';
+(function () {
+  var body = document.body;
+  var files = {
+    js: body.dataset.js,
+    wasm: body.dataset.wasm,
+    data: body.dataset.data
+  };
+  var WASM_BYTES = Number(body.dataset.wasmBytes);
+  var DATA_BYTES = Number(body.dataset.dataBytes);
+  var DATA_SHA256 = body.dataset.dataSha256;
+
+  var stage = document.getElementById('stage');
+  var canvas = document.getElementById('canvas');
+  var cover = document.getElementById('cover');
+  var statusLine = document.getElementById('status');
+  var progress = document.getElementById('progress');
+  var bar = progress.firstElementChild;
+  var startButton = document.getElementById('start');
+  var retryButton = document.getElementById('retry');
+  var fullButton = document.getElementById('full');
+  var started = false;  // the game's main has run
+  var ended = false;    // the game has stopped (its own fatal error, or an abort)
+  var failed = false;
+
+  function showCover(text, isError) {
+    statusLine.textContent = text;
+    statusLine.className = isError ? 'error' : '';
+    progress.hidden = true;
+    startButton.hidden = true;
+    cover.className = '';
+    cover.hidden = false;
+  }
+
+  // A failure the player can do something about: Retry loads the page (and so every file) again.
+  function fail(text, retryLabel) {
+    if (failed) return;
+    failed = true;
+    showCover(text, true);
+    console.error('Pulsewake: ' + text);
+    if (retryLabel !== null) {
+      retryButton.textContent = retryLabel || 'Retry';
+      retryButton.hidden = false;
+      retryButton.focus();
+    }
+  }
+  retryButton.addEventListener('click', function () { location.reload(); });
+
+  // --- Layout: nothing above the game where space is short; the rule itself is the game's. -------
+  var framed = (function () { try { return window.top !== window; } catch (e) { return true; } })();
+  var layoutNow = null;  // the game's layout function, once its program runs
+
+  function layout() {
+    // A frame, a short page (a phone on its side) or a narrow one (a phone upright) gets the
+    // game alone; the header's how-to-play moves onto the start cover.
+    body.classList.toggle('bare', framed || window.innerHeight < 560 || window.innerWidth < 640);
+    if (layoutNow) layoutNow(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
+  }
+  window.addEventListener('resize', layout);
+  // The pixel ratio changes without a resize when the window moves to another monitor (or zooms).
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var again = function () {
+      if (query.removeEventListener) query.removeEventListener('change', again);
+      else query.removeListener(again);
+      layout();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', again);
+    else query.addListener(again);
+  })();
+  layout();
+
+  // --- Full screen, where the browser offers it (prefixed where only that exists). --------------
+  var fullEnabled = document.fullscreenEnabled || document.webkitFullscreenEnabled;
+  function fullElement() { return document.fullscreenElement || document.webkitFullscreenElement; }
+  fullButton.hidden = !fullEnabled;
+  fullButton.addEventListener('click', function () {
+    if (fullElement()) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      return;
+    }
+    var ask = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    var asked = ask && ask.call(stage);
+    if (asked && asked.catch) asked.catch(function () {});
+  });
+  document.addEventListener('fullscreenchange', layout);
+  document.addEventListener('webkitfullscreenchange', layout);
+  canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // --- What cannot work at all. -----------------------------------------------------------------
+  if (location.protocol === 'file:') {
+    fail('This page must be opened through a web server, not as a file.\n' +
+         'From the folder that holds it, run:  python3 -m http.server\n' +
+         'then open http://localhost:8000/', null);
+    return;
+  }
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    fail('This browser cannot run WebAssembly, which the game needs.\n' +
+         'Please use a current Firefox, Chromium, Chrome, Edge or Safari.', null);
+    return;
+  }
+
+  // --- Loading. -----------------------------------------------------------------------------------
+  // Steps of the start, for measuring it (bench/web_load.py); nothing else reads them.
+  function mark(name) {
+    if (window.performance && performance.mark) performance.mark(name);
+  }
+  var received = { wasm: 0, data: 0 };
+  var checking = false;  // the data's digest runs
+  var shownAt = 0;
+  function showProgress(now) {
+    if (failed) return;
+    // A few times a second is enough for the eye; every chunk would keep a slow phone busy
+    // laying out the page while the bytes wait.
+    if (!now) {
+      var t = Date.now();
+      if (t - shownAt < 100) return;
+      shownAt = t;
+    }
+    var total = WASM_BYTES + DATA_BYTES, got = received.wasm + received.data;
+    bar.style.width = Math.min(100, 100 * got / total) + '%';
+    statusLine.textContent = checking && got >= total ? 'Checking…' : 'Loading… ' +
+      (got / 1048576).toFixed(1) + ' of ' + (total / 1048576).toFixed(1) + ' MB';
+  }
+
+  function LoadError(text, retryLabel) {
+    this.message = text;
+    this.retryLabel = retryLabel;
+  }
+
+  // A file of this build that the server does not have: either it is gone because a newer build
+  // replaced it (this page is older than the site), or it is really missing.
+  function missing(name, response) {
+    return fetch(location.pathname, { cache: 'no-cache' }).then(function (page) {
+      return page.ok ? page.text() : '';
+    }).catch(function () { return ''; }).then(function (html) {
+      if (html && html.indexOf(name) < 0 && html.indexOf('data-js=') >= 0) {
+        throw new LoadError('A new version of Pulsewake is out. Reload the page to play it.', 'Reload');
+      }
+      throw new LoadError('The game\'s file ' + name + ' is missing on the server (' + response.status +
+        (response.statusText ? ' ' + response.statusText : '') + ').\nIt must sit next to this page.');
+    });
+  }
+
+  function interrupted(name, got, expected) {
+    return new LoadError('The download of the game\'s file ' + name + ' was interrupted: ' + got +
+      ' of ' + expected + ' bytes arrived, so the file is damaged.\n' +
+      'Retry, or copy the game\'s files to the server again if this repeats.');
+  }
+
+  // Asks for a file of the game; resolves with the response once the server has said it has it.
+  function download(kind) {
+    var name = files[kind];
+    return fetch(name).catch(function () {
+      throw new LoadError('The download of the game\'s file ' + name + ' was interrupted: the server ' +
+        'did not answer.');
+    }).then(function (response) {
+      if (!response.ok) return missing(name, response);
+      return response;
+    });
+  }
+
+  function counted(kind, response) {
+    var name = files[kind];
+    var reader = response.body.getReader();
+    return new ReadableStream({
+      pull: function (controller) {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            controller.close();
+            return;
+          }
+          received[kind] += step.value.length;
+          showProgress();
+          controller.enqueue(step.value);
+        }, function () {
+          controller.error(interrupted(name, received[kind], kind === 'wasm' ? WASM_BYTES : DATA_BYTES));
+        });
+      }
+    });
+  }
+
+  function readAll(kind, response, expected) {
+    var name = files[kind];
+    if (!response.body || !response.body.getReader || typeof ReadableStream !== 'function') {
+      return response.arrayBuffer().catch(function () {
+        throw interrupted(name, 0, expected);
+      }).then(function (buffer) {
+        received[kind] = buffer.byteLength;
+        return buffer;
+      });
+    }
+    // Straight into one buffer of the size expected (a longer file is read on, to be reported).
+    var reader = response.body.getReader();
+    var all = new Uint8Array(expected), at = 0;
+    function pump() {
+      return reader.read().then(function (step) {
+        if (step.done) return at === all.length ? all.buffer : all.buffer.slice(0, at);
+        if (at + step.value.length > all.length) {
+          var bigger = new Uint8Array(Math.max(all.length * 2, at + step.value.length));
+          bigger.set(all.subarray(0, at));
+          all = bigger;
+        }
+        all.set(step.value, at);
+        at += step.value.length;
+        received[kind] = at;
+        showProgress();
+        return pump();
+      });
+    }
+    return pump().catch(function () {
+      throw interrupted(name, at, expected);
+    });
+  }
+
+  // The wasm compiles while it downloads where the server says what it is (application/wasm);
+  // otherwise once it has arrived.
+  function loadWasm() {
+    var name = files.wasm;
+    return download('wasm').then(function (response) {
+      var type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+      if (type === 'application/wasm' && WebAssembly.compileStreaming && response.body &&
+          typeof ReadableStream === 'function') {
+        var streamed = new Response(counted('wasm', response),
+                                    { headers: { 'Content-Type': 'application/wasm' } });
+        return WebAssembly.compileStreaming(streamed).catch(function (e) {
+          if (e instanceof LoadError) throw e;
+          if (received.wasm !== WASM_BYTES) throw interrupted(name, received.wasm, WASM_BYTES);
+          throw damaged(name, e);
+        });
+      }
+      return readAll('wasm', response, WASM_BYTES).then(function (buffer) {
+        if (buffer.byteLength !== WASM_BYTES) throw interrupted(name, buffer.byteLength, WASM_BYTES);
+        return WebAssembly.compile(buffer).catch(function (e) { throw damaged(name, e); });
+      });
+    });
+  }
+
+  function damaged(name, why) {
+    if (why) console.error('Pulsewake: ' + name + ': ' + why);
+    return new LoadError('The game\'s file ' + name + ' is damaged: its contents do not match.\n' +
+      'Please copy the game\'s files to the server again.');
+  }
+
+  function hex(buffer) {
+    return Array.prototype.map.call(new Uint8Array(buffer), function (b) {
+      return ('0' + b.toString(16)).slice(-2);
+    }).join('');
+  }
+
+  // Resolves with the data once all of it has arrived (its size checked).
+  function loadData() {
+    var name = files.data;
+    return download('data').then(function (response) {
+      return readAll('data', response, DATA_BYTES);
+    }).then(function (data) {
+      if (data.byteLength !== DATA_BYTES) throw interrupted(name, data.byteLength, DATA_BYTES);
+      mark('pulsewake-data');
+      return data;
+    });
+  }
+
+  // Resolves once the data's digest matches. The digest is only offered on secure pages (https,
+  // localhost); the size was checked anyway. It works on its own copy of the bytes, so it runs
+  // while the game's program sets up its files from them: nothing of the game runs before the
+  // gate, and the gate waits for the digest.
+  function checkData(data) {
+    if (!window.crypto || !crypto.subtle) return Promise.resolve();
+    checking = true;
+    showProgress(true);
+    var digesting = crypto.subtle.digest('SHA-256', data);
+    return digesting.then(function (digest) {
+      checking = false;
+      mark('pulsewake-checked');
+      if (hex(digest) !== DATA_SHA256) throw damaged(files.data);
+      if (!failed) statusLine.textContent = 'Starting…';
+    });
+  }
+
+  function runProgram() {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = files.js;
+      script.onload = function () {
+        mark('pulsewake-script');
+        resolve();
+      };
+      script.onerror = function () {
+        fetch(files.js, { method: 'HEAD', cache: 'no-cache' }).then(function (response) {
+          return response.ok ? reject(new LoadError('The download of the game\'s file ' + files.js +
+            ' was interrupted.')) : missing(files.js, response);
+        }, function () {
+          reject(new LoadError('The download of the game\'s file ' + files.js + ' was interrupted.'));
+        }).catch(reject);
+      };
+      document.body.appendChild(script);
+    });
+  }
+
+  // --- The game's module. -------------------------------------------------------------------------
+  var wasmModule = null;
+  var gameData = null;
+
+  var Module = window.Module = {
+    canvas: canvas,
+    noInitialRun: true,
+    // The game decodes its own pictures and sounds from the data; the browser decoding them too
+    // would only delay the start (and need blob: URLs the page's policy does not allow).
+    noImageDecoding: true,
+    noAudioDecoding: true,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    // Only the canvas takes the keyboard, and it never has the focus: the game is played with
+    // the mouse, and the browser keeps its own keys (reload, full screen, ...).
+    preRun: [function () { Module.ENV.SDL_EMSCRIPTEN_KEYBOARD_ELEMENT = '#canvas'; }],
+    locateFile: function (path) {
+      if (/\.wasm$/.test(path)) return files.wasm;
+      if (/\.data$/.test(path)) return files.data;
+      return path;
+    },
+    // The wasm was compiled while the data downloaded; instantiating it is quick.
+    instantiateWasm: function (imports, receive) {
+      WebAssembly.instantiate(wasmModule, imports).then(function (instance) {
+        receive(instance, wasmModule);
+      }, function (e) {
+        console.error('Pulsewake: the game could not start: ' + e);
+        fail('The game could not start. (The reason is in the web console.)');
+      });
+      return {};
+    },
+    // The data was fetched and checked before the game's program was run.
+    getPreloadedPackage: function (name, size) {
+      var data = gameData;
+      gameData = null;
+      return data && data.byteLength === size ? data : null;
+    },
+    onAbort: function (what) {
+      console.error('Pulsewake: the game stopped: ' + what);
+      // The game's own fatal error has shown its box already, and says what to do when closed.
+      if (ended) return;
+      ended = true;
+      stopSound();
+      if (started) fail('The game has stopped. Reload the page to play again.\n' +
+                        '(The reason is in the web console.)', 'Reload');
+      else fail('The game could not start. (The reason is in the web console.)');
+    },
+    onRuntimeInitialized: function () {
+      mark('pulsewake-runtime');
+      layoutNow = Module._pulsewake_layout;
+      layout();
+      runtimeReady();
+    },
+    pulsewakeMessageBox: function (title, text) {
+      console.error(title + '\n' + text);
+      document.getElementById('abort-text').textContent = text;
+      var box = document.getElementById('abort');
+      if (box.showModal) box.showModal(); else alert(title + '\n\n' + text);
+    },
+    pulsewakeEnded: function () {
+      ended = true;
+      stopSound();
+    }
+  };
+
+  function stopSound() {
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state !== 'closed') audio.suspend();
+  }
+
+  // After the game's fatal error, once its box is dismissed: say what is left to do.
+  document.getElementById('abort').addEventListener('close', function () {
+    if (ended) showCover('The game has stopped. Reload the page to play again.', false);
+  });
+
+  function showGate() {
+    if (failed) return;
+    mark('pulsewake-gate');
+    progress.hidden = true;
+    statusLine.textContent = '';
+    startButton.hidden = false;
+    cover.className = 'gate';
+    // The gate's click (or Enter, Space on its button) unlocks sound and starts the game; it is
+    // not a click of the game, which sees only what happens on the canvas afterwards.
+    cover.addEventListener('click', start, { once: true });
+    startButton.focus();
+  }
+
+  function start(event) {
+    event.preventDefault();
+    cover.hidden = true;
+    started = true;
+    try {
+      Module.callMain([]);
+    } catch (e) {
+      if (e !== 'unwind' && !(e && e.name === 'ExitStatus')) throw e;
+    }
+    // The game's window now exists: give it the play area's size.
+    layout();
+    var audio = Module.SDL2 && Module.SDL2.audioContext;
+    if (audio && audio.state === 'suspended' && !ended) audio.resume();
+  }
+
+  // Anything thrown from the game's program while it runs: the reason for the console, a plain
+  // word for the player (the game's own fatal errors show their box instead).
+  window.addEventListener('error', function (event) {
+    if (ended || failed) return;
+    console.error('Pulsewake: the game stopped on an error: ' + event.message);
+    ended = true;
+    stopSound();
+    fail(started ? 'The game has stopped. Reload the page to play again.\n' +
+                   '(The reason is in the web console.)'
+                 : 'The game could not start. (The reason is in the web console.)',
+         started ? 'Reload' : undefined);
+  });
+
+  function failLoading(error) {
+    if (error instanceof LoadError) fail(error.message, error.retryLabel);
+    else {
+      console.error('Pulsewake: ' + error);
+      fail('The game could not start. (The reason is in the web console.)');
+    }
+  }
+
+  var runtimeReady;
+  var runtime = new Promise(function (resolve) { runtimeReady = resolve; });
+  showProgress(true);
+  var wasmReady = loadWasm();
+  var dataReady = loadData();
+  wasmReady.then(function () { mark('pulsewake-wasm'); }, function () {});
+  Promise.all([wasmReady, dataReady]).then(function (both) {
+    wasmModule = both[0];
+    var checked = checkData(both[1]);
+    gameData = both[1];
+    return Promise.all([checked, runProgram(), runtime]);
+  }).then(showGate, failLoading);
+})();
