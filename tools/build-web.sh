@@ -20,8 +20,7 @@ prefix=${PULSEWAKE_WEB_SDL_PREFIX:-$(bash tools/deps/sdl-family.sh web | tail -1
 
 build=${PULSEWAKE_WEB_BUILD_DIR:-build-web}
 mkdir -p "$build"
-nice -n 5 emcmake cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" >"$build/configure.log" 2>&1 ||
+nice -n 5 cmake --preset web -B "$build" -DPULSEWAKE_DEPS_PREFIX="$prefix" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
 nice -n 5 cmake --build "$build" -j"$(nproc)"
 
