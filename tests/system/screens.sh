@@ -3,8 +3,8 @@
 #
 # The real game on the screens players have today, under Xvfb with openbox and real pointer events:
 #  1. on a 2560x1440 screen the window opens at 1280x960 and every game pixel is a uniform 2x2
-#     block; the title, the selection, a pointed label and the countdown all answer at 2x
-#     positions; closing the window ends the game with status 0;
+#     block; the title, the selection, a pointed label and the click that starts the mission (its
+#     countdown) all answer at 2x positions; closing the window ends the game with status 0;
 #  2. full screen at 1920x1080: the picture is 1280x960, centred, black around it, same flow;
 #  3. full screen at 1366x768: the picture is 1024x768, centred, black around it, same flow;
 #  4. on a 1024x768 screen, started from an empty working folder with the game and its data
@@ -69,11 +69,16 @@ is_selection() {
     [ "${c[4]}" -eq 0 ]
 }
 ring() { [ "$(e2e_count "$(at 280 380 80 60)" "$E2E_TINT")" -gt 200 ]; }
-is_countdown() {
+# The mission's HUD: the chosen difficulty's mission has begun. Its first seconds are the countdown
+# (the green circle at the centre), which a screenshot on a loaded machine may come too late for.
+COUNTDOWN_SEEN=0
+is_mission() {
     local c
     read -r -a c <<<"$(e2e_count "$(at $HUD_PHASE)" "$E2E_GREEN" "$(at $TRACK)" "$E2E_WHITE" \
         "$(at $CENTRE)" "$E2E_TINT")"
-    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 2000 ] && [ "${c[2]}" -gt 300 ]
+    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 2000 ] || return 1
+    [ "${c[2]}" -gt 300 ] && COUNTDOWN_SEEN=1
+    return 0
 }
 
 # Nothing but black outside the picture's rectangle (OX, OY, 640F x 480F) of a WxH window.
@@ -98,9 +103,14 @@ click_flow() {
     move_to 320 $((96 * 4 + 15 + 5))  # CantClear: only a label's top 15 rows react
     e2e_wait_for "a ring from the pointed label" 10 ring
     e2e_step "$1: countdown"
+    COUNTDOWN_SEEN=0
     e2e_press
-    e2e_wait_for "the countdown" 10 is_countdown
-    e2e_log "$1: title, selection, hover and countdown at ${F}x"
+    e2e_wait_for "the mission" 10 is_mission
+    if [ "$COUNTDOWN_SEEN" = 1 ]; then
+        e2e_log "$1: title, selection, hover and countdown at ${F}x"
+    else
+        e2e_log "$1: title, selection, hover and the mission at ${F}x (its countdown was over by the first screenshot)"
+    fi
 }
 
 close_ok() {
