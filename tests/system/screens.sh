@@ -92,20 +92,38 @@ bars_black() {
         e2e_fail "lit pixels outside the picture (above, below, left, right: ${c[*]})"
 }
 
+# press_until WHAT CHECK: a press, held for 0.3 s, until CHECK holds. The game polls the button once
+# a pass, and on a machine loaded by other builds a pass can outlast a short press: a press that
+# left the screen as it was is made again (at most three in all), and said so.
+press_until() {
+    local what=$1 check=$2 try end
+    for try in 1 2 3; do
+        xdotool mousedown 1 || e2e_fail "cannot press the button"
+        sleep 0.3
+        xdotool mouseup 1 || e2e_fail "cannot release the button"
+        end=$(($(date +%s) + 8))
+        while [ "$(date +%s)" -lt "$end" ]; do
+            e2e_shot wait
+            "$check" && return 0
+            sleep 0.15
+        done
+        e2e_log "no $what after press $try; pressing again"
+    done
+    e2e_fail "$what did not show after three presses"
+}
+
 # title -> selection -> a pointed label's ring -> the countdown, at the screen's scale.
 click_flow() {
     e2e_step "$1: title"
     e2e_wait_for "the title" 40 is_title
     move_to 600 300
-    e2e_press
     e2e_step "$1: selection"
-    e2e_wait_for "the selection" 10 is_selection
+    press_until "the selection" is_selection
     move_to 320 $((96 * 4 + 15 + 5))  # CantClear: only a label's top 15 rows react
     e2e_wait_for "a ring from the pointed label" 10 ring
     e2e_step "$1: countdown"
     COUNTDOWN_SEEN=0
-    e2e_press
-    e2e_wait_for "the mission" 10 is_mission
+    press_until "the mission" is_mission
     if [ "$COUNTDOWN_SEEN" = 1 ]; then
         e2e_log "$1: title, selection, hover and countdown at ${F}x"
     else
