@@ -360,9 +360,18 @@ void Present() {
   SDL_GetRendererOutputSize(renderer, &w, &h);
   const PictureFit fit = sdl::FitPicture(w, h);
   presentedFit = fit;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  // Black only around the picture: the picture covers the rest, and on the software renderer a
+  // full clear of a 4K screen costs as much again as the picture.
   const SDL_Rect where{fit.x, fit.y, fit.width, fit.height};
+  const SDL_Rect bars[] = {{0, 0, w, fit.y},
+                           {0, fit.y + fit.height, w, h - fit.y - fit.height},
+                           {0, fit.y, fit.x, fit.height},
+                           {fit.x + fit.width, fit.y, w - fit.x - fit.width, fit.height}};
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_RenderFillRect(renderer, &bar);
+  }
   SDL_Texture* shown = picture;
   if (fit.scaling == Scaling::Sharp) {
     // Every game pixel the same whole number of pixels wide first; only the last step down to the
