@@ -158,28 +158,37 @@ void SetWindowSizeOurselves(int width, int height) {
   SDL_SetWindowSize(window, width, height);
 }
 
-// Opens the window at the size the display allows. The frame is known only once the window
-// manager has framed the window, so the window shows first and is fitted once its frame is known;
-// where the frame cannot change the choice, nothing waits for it.
+// Sizes the still hidden window for the display and shows it. Where the frame cannot change the
+// choice nothing waits for it. Windows knows a hidden window's frame; an X window manager frames a
+// window only once it is shown, so there it shows at the size a generous frame would allow and
+// grows if the real frame leaves room.
 void FitWindowToDisplay(int display) {
   constexpr int kWidestFrame = 64;  // beyond any window manager's frame
   constexpr int kTallestFrame = 96;  // a title bar and a bottom edge, generously
   const int unframed = LargestWholeMultiple(display, 0, 0);
+  const int generous = LargestWholeMultiple(display, kWidestFrame, kTallestFrame);
   int k = unframed;
-  if (unframed != LargestWholeMultiple(display, kWidestFrame, kTallestFrame)) {
+  if (unframed != generous) {
     int top = 0, left = 0, bottom = 0, right = 0;
-    const Uint32 waitUntil = SDL_GetTicks() + 300;
-    // Pumping lets the window manager's frame reach SDL; the events stay queued for the game.
-    while (SDL_PumpEvents(), SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
-                                 top + bottom + left + right == 0) {
-      if (SDL_TICKS_PASSED(SDL_GetTicks(), waitUntil)) break;
-      SDL_Delay(10);
+    auto frameKnown = [&] {
+      return SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) == 0 &&
+             top + bottom + left + right > 0;
+    };
+    if (!frameKnown()) {
+      SetWindowSizeOurselves(generous * kScreenWidth, generous * kScreenHeight);
+      SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                            SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+      SDL_ShowWindow(window);
+      const Uint32 waitUntil = SDL_GetTicks() + 300;
+      // Pumping lets the window manager's frame reach SDL; the events stay queued for the game.
+      while (SDL_PumpEvents(), !frameKnown() && !SDL_TICKS_PASSED(SDL_GetTicks(), waitUntil)) SDL_Delay(10);
     }
-    k = LargestWholeMultiple(display, left + right, top + bottom);
+    k = frameKnown() ? LargestWholeMultiple(display, left + right, top + bottom) : generous;
   }
   SetWindowSizeOurselves(k * kScreenWidth, k * kScreenHeight);
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                         SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  SDL_ShowWindow(window);
 }
 
 bool OurWindow(Uint32 windowId) { return window != nullptr && windowId == SDL_GetWindowID(window); }
@@ -295,7 +304,8 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   const int display = DisplayUnderPointer();
   // High-DPI: where the system counts the window in points, the drawable still has every pixel.
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
-  flags |= fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_SHOWN;
+  // A window shows once it has its size (FitWindowToDisplay), not at 640x480 first.
+  flags |= fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN;
   ourWidth = kScreenWidth;
   ourHeight = kScreenHeight;
   window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
