@@ -7,7 +7,8 @@
 #  2. started from an empty working folder (a shortcut with no "Start in"), it finds data\ beside
 #     the exe: the title shows and no abort box;
 #  3. with no data\ anywhere, the abort's reason also reaches the debugger output
-#     (OutputDebugStringW, which Wine's debugstr channel prints), and the box still shows.
+#     (OutputDebugStringW, which Wine prints on its "seh" channel as OutputDebugStringA "..."; the
+#     C runtime's standard error, which also reaches Wine's, does not count), and the box shows.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
 # shellcheck source=tests/system/lib/e2e.sh
@@ -95,11 +96,11 @@ e2e_step "debugger output"
 wine_new_display
 bare="$E2E_WORK/bare"
 mkdir -p "$bare" && cp "$exe" "$bare/"
-e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy WINEDEBUG=-all,+debugstr wine "$bare/Pulsewake.exe"
+e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy WINEDEBUG=-all,warn+seh wine "$bare/Pulsewake.exe"
 box=$(xvfb_wait_box "Process Abort!" 60) || e2e_fail "no \"Process Abort!\" box"
-grep -q 'Process Abort!' "$E2E_WORK/game.err" ||
-    e2e_fail "the abort's reason is not in the debugger output (Wine's debugstr channel)"
-e2e_log "debugger output: $(grep -m1 'Process Abort!' "$E2E_WORK/game.err" | cut -c1-120)"
+grep -q 'OutputDebugString[AW] "Process Abort!: ' "$E2E_WORK/game.err" ||
+    e2e_fail "the abort's reason is not in the debugger output (Wine's seh channel)"
+e2e_log "debugger output: $(grep -m1 'OutputDebugString' "$E2E_WORK/game.err" | cut -c1-120)"
 for ((try = 0; try < 10; try++)); do
     xdotool key --window "$box" Return 2>/dev/null
     xvfb_wait_exit "$E2E_GAME_PID" 2 --keep
