@@ -4,7 +4,7 @@
 #   bash bench/run.sh            the whole table (about 12 minutes)
 #   bash bench/run.sh --quick    fewer rounds and a shorter pacing run, to try things out
 #   bash bench/run.sh --profile  also profiles the heaviest pass with callgrind (bench/profile.sh)
-#   bash bench/run.sh --sections 13  only sections 1 and 3 (any of 12345), for a run on a busy machine
+#   bash bench/run.sh --sections 13  only sections 1 and 3 (any of 123456), for a run on a busy machine
 # Section 5 (pacing of the Windows build under Wine) needs bash tools/build-windows.sh first, and
 # Debian's wine, wine64 and mingw-w64; without them it says so and is left out.
 set -euo pipefail
@@ -13,7 +13,7 @@ root=$(pwd)
 
 quick=0
 profile=0
-sections=12345
+sections=123456
 while [ $# -gt 0 ]; do
   case "$1" in
     --quick) quick=1 ;;
@@ -350,6 +350,44 @@ for r in default software; do
     echo "| $r | peak resident (VmHWM) after the ${pace_seconds}-s run of section 3 | $((hwm_game / 1024)) MB | $((bh / 1024)) MB | **$(( (hwm_game - bh) / 1024 )) MB** | within 20 MB |"
   fi
 done
+fi
+
+if want 6; then
+echo
+echo "## 6. The mission scaled to big screens (CPU time of the process; X server and wall time a pass)"
+echo
+echo "The mission on CantClear (3 pulses + HUD) with its 640x480 picture presented in a window of the"
+echo "screen's size (what full screen costs; Xvfb has no window manager here), in blocks alternating"
+echo "with the floor pass in a 640x480 window and the same mission at 640x480, in one process (median of"
+echo "$rounds rounds). Goal: the wall time of a pass at the size under a third of the 33 ms budget on the"
+echo "software renderer."
+echo
+echo "| renderer | screen, scaling (picture) | floor at 640x480 | mission at the size | × floor | × mission at 640x480 | X server a pass | wall a pass | of 33 ms |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for size in 3840x2160 1366x768; do
+  exec 6>"$out/display-$size"
+  Xvfb -displayfd 6 -screen 0 "${size}x24" -nolisten tcp >"$out/xvfb-$size.log" 2>&1 &
+  big=$!
+  exec 6>&-
+  for _ in $(seq 50); do [ -s "$out/display-$size" ] && break; sleep 0.1; done
+  for r in opengl software-x11; do
+    driver=${r%-x11}
+    accel=1
+    [ "$r" = software-x11 ] && accel=0
+    DISPLAY=":$(cat "$out/display-$size")" PWB_XSERVER_PID=$big SDL_RENDER_DRIVER=$driver \
+      SDL_FRAMEBUFFER_ACCELERATION=$accel SDL_RENDER_BATCHING=1 SDL_AUDIODRIVER=dummy \
+      "$bin/bench/pulsewake-bench-scenes" --present "$size" --rounds $rounds --block $block \
+      >"$out/present-$size-$r.txt" 2>"$out/present-$size-$r.err" || true
+    grep '^|' "$out/present-$size-$r.txt" | sed "s/^| $driver |/| $r |/" ||
+      echo "| $r | $size | failed: $(tail -n 1 "$out/present-$size-$r.err") | | | | | | |"
+  done
+  kill "$big" 2>/dev/null || true
+  wait "$big" 2>/dev/null || true
+done
+echo
+echo "software-x11 is what the game itself runs here (it leaves OpenGL on llvmpipe for SDL's software"
+echo "renderer presenting through the X server's shared memory); opengl is the accelerated renderer,"
+echo "rasterised on the CPU by llvmpipe on this machine."
 fi
 echo
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -199,13 +199,116 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
 }
 
+// --- The scaled presentation --------------------------------------------------------------------
+// The mission's pass with its picture put into a big window (the full screen's work: on Xvfb with no
+// window manager a full-screen window is a window of the screen's size), against the floor pass in
+// the 640x480 window, in alternating blocks of the same process.
+
+void SizeWindow(int w, int h) {
+  SDL_SetWindowSize(platform::sdl::Window(), w, h);
+  SDL_PumpEvents();
+  for (int i = 0; i < 5; ++i) ScenePass();  // the renderer takes the new size on its next passes
+}
+
+const char* ScalingName(platform::sdl::Scaling s) {
+  switch (s) {
+    case platform::sdl::Scaling::Whole: return "whole";
+    case platform::sdl::Scaling::Sharp: return "sharp";
+    case platform::sdl::Scaling::Smooth: return "smooth";
+  }
+  return "?";
+}
+
+int RunPresentation(int width, int height, int rounds, int block, const std::string& renderer) {
+  Scene mission = Scenes()[3];
+  std::vector<double> vsFloor, vsOneToOne, atSizeUs, atSizeWallUs, xUs;
+  double floorUsSum = 0;
+  long floorN = 0;
+  platform::sdl::PictureFit fit;
+  for (int r = 0; r < rounds; ++r) {
+    SizeWindow(640, 480);
+    double floorSum = 0;
+    for (int i = 0; i < block; ++i) {
+      const int64_t c0 = CpuNs();
+      FloorPass();
+      floorSum += (CpuNs() - c0) / 1e3;
+    }
+    floorUsSum += floorSum;
+    floorN += block;
+
+    // The mission at 1x and at the size, block for block.
+    double sums[2] = {0, 0};
+    double wall = 0;
+    long xTicks = 0;
+    for (int at = 0; at < 2; ++at) {
+      if (at == 1) SizeWindow(width, height);
+      mission.prepare();
+      PauseMusic();
+      int counted = 0;
+      int misses = 0;
+      const long x0 = XServerTicks();
+      while (counted < block && misses < 2000) {
+        if (!mission.inState()) {
+          mission.prepare();
+          PauseMusic();
+        }
+        const int64_t w0 = WallNs();
+        const int64_t c0 = CpuNs();
+        ScenePass();
+        const double us = (CpuNs() - c0) / 1e3;
+        const double wallUs = (WallNs() - w0) / 1e3;
+        if (!mission.inState()) {
+          ++misses;
+          continue;
+        }
+        sums[at] += us;
+        if (at == 1) {
+          atSizeUs.push_back(us);
+          wall += wallUs;
+        }
+        ++counted;
+      }
+      const long x1 = XServerTicks();
+      if (at == 1 && x0 >= 0 && x1 >= 0) xTicks = x1 - x0;
+      if (counted == 0) {
+        std::fprintf(stderr, "mission: the state was never reached\n");
+        return 1;
+      }
+      sums[at] /= counted;
+      if (at == 1) {
+        atSizeWallUs.push_back(wall / counted);
+        xUs.push_back(xTicks * 10000.0 / counted);
+      }
+    }
+    fit = platform::sdl::PresentedFit();
+    vsFloor.push_back(sums[1] / (floorSum / block));
+    vsOneToOne.push_back(sums[1] / sums[0]);
+  }
+  double mean = 0;
+  for (double v : atSizeUs) mean += v;
+  mean /= std::max<size_t>(1, atSizeUs.size());
+  const double floorMean = floorUsSum / std::max(1L, floorN);
+  std::printf("| %s | %dx%d, %s %dx (%dx%d) | %.0f µs | %.0f µs | **%.2f** | %.2f | %.0f µs | %.0f µs | %.0f %% |\n",
+              renderer.c_str(), width, height, ScalingName(fit.scaling), fit.factor, fit.width, fit.height,
+              floorMean, mean, Median(vsFloor), Median(vsOneToOne), Median(xUs), Median(atSizeWallUs),
+              100.0 * Median(atSizeWallUs) / 33333.0);
+  ShutDownGame();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int rounds = 12;
   int block = 60;
   const char* only = nullptr;
+  int presentW = 0;
+  int presentH = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--present") == 0 && std::sscanf(argv[i + 1], "%dx%d", &presentW, &presentH) != 2) {
+      std::fprintf(stderr, "--present wants WIDTHxHEIGHT, not %s\n", argv[i + 1]);
+      return 2;
+    }
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--block") == 0) block = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
@@ -215,6 +318,7 @@ int main(int argc, char** argv) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(platform::sdl::Renderer(), &info);
   const std::string renderer = info.name ? info.name : "?";
+  if (presentW > 0 && presentH > 0) return RunPresentation(presentW, presentH, rounds, block, renderer);
   alloc_count::StartAllocCounting();
 
   std::vector<Scene> scenes = Scenes();

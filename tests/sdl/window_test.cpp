@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverCase{"UnknownDriver", "no_such_video_driver", false, "no_such_video_driver"}),
     [](const ::testing::TestParamInfo<DriverCase>& info) { return info.param.name; });
 
-TEST_F(SdlPlatform, WindowIsAFixed640By480WithTheTitleAndStartsBlack) {
+// The dummy driver's display is 1024x768: no room for 2x, so the 640x480 window of old.
+TEST_F(SdlPlatform, WindowOnASmallDisplayIs640By480ResizableWithTheTitleAndStartsBlack) {
   SDL_Window* w = platform::sdl::Window();
   ASSERT_NE(w, nullptr);
   int width = 0;
@@ -78,13 +79,9 @@ TEST_F(SdlPlatform, WindowIsAFixed640By480WithTheTitleAndStartsBlack) {
   EXPECT_EQ(width, 640);
   EXPECT_EQ(height, 480);
   EXPECT_STREQ(SDL_GetWindowTitle(w), "Pulsewake test");
-  EXPECT_EQ(SDL_GetWindowFlags(w) & (SDL_WINDOW_RESIZABLE | SDL_WINDOW_FULLSCREEN), 0u);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE, SDL_WINDOW_RESIZABLE);
+  EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN, 0u);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-  int lw = 0;
-  int lh = 0;
-  SDL_RenderGetLogicalSize(platform::sdl::Renderer(), &lw, &lh);
-  EXPECT_EQ(lw, 640);
-  EXPECT_EQ(lh, 480);
 
   const sdltest::Frame f = sdltest::ReadFrame();
   for (uint32_t p : f.pixels) ASSERT_EQ(p & 0xFFFFFF, 0u);
@@ -104,11 +101,14 @@ TEST(FullScreen, CoversTheDesktopScaledWithThePointerShown) {
   SDL_Window* w = platform::sdl::Window();
   EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the game is aimed with the mouse: the pointer shows";
-  int lw = 0;
-  int lh = 0;
-  SDL_RenderGetLogicalSize(platform::sdl::Renderer(), &lw, &lh);
-  EXPECT_EQ(lw, 640);
-  EXPECT_EQ(lh, 480);
+  // The whole 1024x768 display: 1024x768 sharp from 2x, no bars.
+  platform::Present();
+  const platform::sdl::PictureFit fit = platform::sdl::PresentedFit();
+  EXPECT_EQ(fit.x, 0);
+  EXPECT_EQ(fit.y, 0);
+  EXPECT_EQ(fit.width, 1024);
+  EXPECT_EQ(fit.height, 768);
+  EXPECT_EQ(fit.scaling, platform::sdl::Scaling::Sharp);
   platform::ShutDown();
 }
 
@@ -260,6 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
         HoldCase{"FocusLostThenClosed", SDL_WINDOWEVENT_FOCUS_LOST, 0, true},
         HoldCase{"MinimisedThenClosed", SDL_WINDOWEVENT_MINIMIZED, 0, true}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
+
+// The abort's box is the end of the game: the music must not play on under it.
+using MessageBoxSound = Standstill;
+
+TEST_F(MessageBoxSound, MusicStopsBeforeTheBoxShows) {
+  const int music = platform::LoadSound(tone_.c_str());
+  ASSERT_GE(music, 0);
+  ASSERT_EQ(platform::StartSound(music, PlayType::Loop), 0);
+  ASSERT_TRUE(platform::PumpEvents());
+  ASSERT_EQ(Mix_PlayingMusic(), 1);
+  // No display to put a box on, so the call returns at once instead of waiting for a click.
+  ScopedEnv display("DISPLAY", nullptr);
+  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+  platform::ShowMessageBox("Process Abort!", "test");
+  EXPECT_EQ(Mix_PlayingMusic(), 0) << "the music plays on under the box";
+  EXPECT_EQ(platform::IsSoundPlaying(music), 0);
+}
 
 TEST_F(SdlPlatform, AWindowThatNeverHadFocusRunsOnWithoutIt) {
   // An X server with no window manager: no focus ever arrives, yet SDL may still report a loss.

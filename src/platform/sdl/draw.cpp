@@ -167,7 +167,7 @@ void SetBlendMode(BlendMode mode, int factor) {
 int LoadPicture(const char* path) {
   SDL_Renderer* r = sdl::Renderer();
   if (r == nullptr || path == nullptr) return -1;
-  SDL_Surface* loaded = IMG_Load(path);
+  SDL_Surface* loaded = IMG_Load(sdl::DataPath(path).c_str());
   if (loaded == nullptr) return -1;
   // One known 32-bit layout, so the opaque twin is made by setting every alpha byte.
   SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/sdl/picture_fit.h"
 
 namespace platform::sdl {
 
@@ -18,8 +19,14 @@ constexpr int kScreenHeight = 480;
 
 // --- Window and renderer (window.cpp) ----------------------------------------------------------
 SDL_Window* Window();      // nullptr before StartWindow / after ShutDown
-SDL_Renderer* Renderer();  // nullptr likewise
+SDL_Renderer* Renderer();  // nullptr likewise; its target is the 640x480 picture between presents
 bool FullScreen();
+// Where the picture goes in the window's drawable area as it is now, and where the last Present()
+// put it.
+PictureFit CurrentFit();
+PictureFit PresentedFit();
+// A point of the window (SDL's window coordinates) as a pixel of the 640x480 picture.
+void WindowPointToGame(int windowX, int windowY, int* x, int* y);
 void SetLastError(const std::string& reason);
 // Window events as every target's pump hands them over; closed, and minimised or left (the
 // standstill), as they decide.
@@ -49,11 +56,18 @@ void PauseMusicForStandstill();
 void ResumeMusicAfterStandstill();
 // Halts a stopped music once its short fade-out has run (the pump calls it every pass).
 void SettleStoppedMusic();
+// Silence at once, no fade: nothing plays on under a message box.
+void HaltAllSound();
 void ReleaseSounds();
 // Mix_VolumeMusic's 0..128 for the game's 0..255 volume.
 int MixerVolumeFor(int volume);
 
-// --- Mouse (system.cpp) ------------------------------------------------------------------------
+// --- Data files (data_path.cpp) ------------------------------------------------------------------
+// A relative path ("data/...") as the file to open: as it is while the working folder has a
+// `data` folder, else under the folder the executable is in.
+std::string DataPath(const char* path);
+
+// --- Mouse (mouse.cpp) ------------------------------------------------------------------------
 // SDL's button mask (left, middle, right, X1, X2) as the game's (left, right, middle, X1, X2).
 int GameButtonsFromSdl(uint32_t sdlMask);
 

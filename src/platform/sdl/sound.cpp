@@ -166,6 +166,15 @@ void ResumeMusicAfterStandstill() {
 
 void SettleStoppedMusic() { Settle(false); }
 
+void HaltAllSound() {
+  if (audio != Audio::Open) return;
+  Mix_HaltMusic();
+  fade.store(kNone);
+  pending = -1;
+  current = -1;
+  pausedForStandstill = false;
+}
+
 void ReleaseSounds() {
   if (audio == Audio::Open) {
     Mix_HaltMusic();
@@ -189,7 +198,7 @@ namespace platform {
 
 int LoadSound(const char* path) {
   if (path == nullptr || !sdl::EnsureAudio()) return -1;
-  Mix_Music* music = Mix_LoadMUS(path);
+  Mix_Music* music = Mix_LoadMUS(sdl::DataPath(path).c_str());
   if (music == nullptr) return -1;
   sounds.push_back({music, 255});
   return static_cast<int>(sounds.size()) - 1;

@@ -231,7 +231,7 @@ namespace platform {
 
 int RegisterFontFile(const char* path) {
   if (path == nullptr || !EnsureTtf()) return 0;
-  SDL_RWops* file = SDL_RWFromFile(path, "rb");
+  SDL_RWops* file = SDL_RWFromFile(sdl::DataPath(path).c_str(), "rb");
   if (file == nullptr) return 0;
   const Sint64 size = SDL_RWsize(file);
   auto bytes = std::make_unique<std::vector<uint8_t>>();

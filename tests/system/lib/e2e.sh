@@ -85,7 +85,9 @@ e2e_find_window() {  # e2e_find_window [SECONDS]: the game window once its id is
         e2e_fail "no stable, viewable game window within ${1:-20}s"
     local size
     size=$(xvfb_window_size "$E2E_WINDOW")
-    [ "$size" = 640x480 ] || e2e_fail "the game window is $size, not 640x480"
+    # E2E_WINDOW_SIZE: the size expected where the screen gives the window more than 640x480.
+    [ "$size" = "${E2E_WINDOW_SIZE:-640x480}" ] ||
+        e2e_fail "the game window is $size, not ${E2E_WINDOW_SIZE:-640x480}"
 }
 
 # --- Screenshots and pixels ---------------------------------------------------------------------

@@ -69,12 +69,17 @@ xvfb_require_tools() {
 }
 
 # Starts Xvfb on a display number it picks itself (no clash with other tests running at the same
-# time) and exports DISPLAY. --wm also starts openbox, for focus and full screen.
+# time) and exports DISPLAY. --wm also starts openbox, for focus and full screen; --screen WxH sets
+# the screen's size (1024x768 otherwise).
 xvfb_start() {
   xvfb_require_tools "$@"
-  local fdfile="$XVFB_TMP/displayfd"
+  local fdfile="$XVFB_TMP/displayfd" screen=1024x768 arg prev=
+  for arg in "$@"; do
+    [[ $prev == --screen ]] && screen=$arg
+    prev=$arg
+  done
   : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" \
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$fdfile" \
     >"$XVFB_TMP/xvfb.log" 2>&1 &
   xvfb_track $!
   local n

@@ -1,8 +1,6 @@
-// The mouse. The clock, the sleep, the message box and the end of the process are each target's
-// own, in platform/<target>/.
+// The mouse: its buttons, and its position as a pixel of the game's 640x480 picture wherever that
+// picture sits in the window.
 #include <SDL.h>
-
-#include <cmath>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -46,8 +44,7 @@ void GetCursorPosition(int* x, int* y) {
   int wx = 0;
   int wy = 0;
   SDL_Window* window = sdl::Window();
-  SDL_Renderer* renderer = sdl::Renderer();
-  if (window == nullptr || renderer == nullptr) {
+  if (window == nullptr) {
     SDL_GetMouseState(x, y);
     return;
   }
@@ -65,12 +62,8 @@ void GetCursorPosition(int* x, int* y) {
     wx = gx - px;
     wy = gy - py;
   }
-  // Window pixels to drawing-area pixels: the scale and letterbox of a full screen come out here.
-  float lx = 0;
-  float ly = 0;
-  SDL_RenderWindowToLogical(renderer, wx, wy, &lx, &ly);
-  *x = static_cast<int>(std::floor(lx));
-  *y = static_cast<int>(std::floor(ly));
+  // The scale and the black bars come out here, by the same rule that placed the picture.
+  sdl::WindowPointToGame(wx, wy, x, y);
 }
 
 }  // namespace platform

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib openbox
+#
+# The Windows release under Debian's Wine on big screens and from other folders:
+#  1. on a 2560x1440 screen with a window manager, Pulsewake.exe opens a 1280x960 window in which
+#     every game pixel is a uniform 2x2 block, and closes with status 0;
+#  2. started from an empty working folder (a shortcut with no "Start in"), it finds data\ beside
+#     the exe: the title shows and no abort box;
+#  3. with no data\ anywhere, the abort's reason also reaches the debugger output
+#     (OutputDebugStringW, which Wine prints on its "seh" channel as OutputDebugStringA "..."; the
+#     C runtime's standard error, which also reaches Wine's, does not count), and the box shows.
+set -u
+cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tests/system/lib/e2e.sh
+source tests/system/lib/e2e.sh
+# shellcheck source=tests/windows/lib/wine.sh
+source tests/windows/lib/wine.sh
+export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
+wine_need_zip
+command -v openbox >/dev/null || wine_skip "openbox is not installed"
+e2e_init
+
+e2e_step "prefix"
+wine_prefix
+here="$E2E_WORK/Games"
+wine_unpack "$here"
+game_dir="$here/Pulsewake"
+exe="$game_dir/Pulsewake.exe"
+
+NAME="0 0 130 30"
+title_at() {  # title_at F: the title's green name at scale F
+    [ "$(e2e_count "0 0 $((130 * $1)) $((30 * $1))" "$E2E_GREEN")" -gt 30 ]
+}
+title_2x() { title_at 2; }
+title_1x() { title_at 1; }
+
+# --- 1. 2x on a big screen ----------------------------------------------------------------------
+e2e_step "2560x1440"
+wine_new_display --wm --screen 2560x1440
+e2e_start_game "$game_dir" env SDL_AUDIODRIVER=dummy wine "$exe"
+E2E_WINDOW_SIZE=1280x960
+e2e_find_window 60
+e2e_wait_for "the title at 2x" 60 title_2x
+sleep 1
+e2e_shot window2x
+cat >"$E2E_WORK/blocks.py" <<'PY'
+import sys
+
+def read_ppm(path):  # the 8-bit P6 that `import -depth 8` writes, with no comments
+    data = open(path, 'rb').read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    w, h = int(fields[1]), int(fields[2])
+    return w, h, data[pos + 1:pos + 1 + w * h * 3]
+
+w, h, px = read_ppm(sys.argv[2])
+bad = 0
+for y in range(0, h - 1, 2):
+    for x in range(0, w - 1, 2):
+        i = (y * w + x) * 3
+        first = px[i:i + 3]
+        for j in (i + 3, i + w * 3, i + w * 3 + 3):
+            if px[j:j + 3] != first:
+                bad += 1
+print(bad)
+PY
+bad=$("$E2E_PY" "$E2E_WORK/blocks.py" "$E2E_WORK" "$E2E_SHOT") || e2e_fail "cannot read the screenshot"
+[ "$bad" = 0 ] || e2e_fail "$bad screen pixels differ from the rest of their 2x2 block"
+e2e_log "1280x960, every game pixel a uniform 2x2 block"
+e2e_close_window
+e2e_wait_exit 20
+[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+
+# --- 2. An empty working folder -----------------------------------------------------------------
+e2e_step "empty working folder"
+wine_new_display --wm
+E2E_WINDOW_SIZE=640x480
+mkdir -p "$E2E_WORK/empty"
+e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy wine "$exe"
+e2e_find_window 60
+e2e_wait_for "the title" 60 title_1x
+[ -z "$(xvfb_window_ids 'Process Abort!')" ] || e2e_fail "an abort box is showing"
+e2e_log "started from an empty folder: the title, no abort box"
+e2e_close_window
+e2e_wait_exit 20
+[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+
+# --- 3. No data anywhere: the reason in the debugger output -------------------------------------
+e2e_step "debugger output"
+wine_new_display
+bare="$E2E_WORK/bare"
+mkdir -p "$bare" && cp "$exe" "$bare/"
+e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy WINEDEBUG=-all,warn+seh wine "$bare/Pulsewake.exe"
+box=$(xvfb_wait_box "Process Abort!" 60) || e2e_fail "no \"Process Abort!\" box"
+grep -q 'OutputDebugString[AW] "Process Abort!: ' "$E2E_WORK/game.err" ||
+    e2e_fail "the abort's reason is not in the debugger output (Wine's seh channel)"
+e2e_log "debugger output: $(grep -m1 'OutputDebugString' "$E2E_WORK/game.err" | cut -c1-120)"
+for ((try = 0; try < 10; try++)); do
+    xdotool key --window "$box" Return 2>/dev/null
+    xvfb_wait_exit "$E2E_GAME_PID" 2 --keep
+    status=$?
+    ((status != 124)) && break
+done
+E2E_GAME_PID=
+((status == 1)) || e2e_fail "after the box the program ended with status $status, not 1"
+echo "PASS: 2x window on 2560x1440, start from an empty folder, the abort's reason in the debugger output"
