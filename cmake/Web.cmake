@@ -44,8 +44,8 @@ function(pulsewake_web_targets)
     "--preload-file" "${PROJECT_SOURCE_DIR}/data@/data")
   set_property(TARGET pulsewake APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/data)
 
-  # The benchmark's floor (bench/web_bench.py): the same page loop, clearing and presenting only.
-  add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_bare.cpp)
+  # The benchmark's floor (bench/web_bench.py): the game's loop, clearing and presenting only.
+  add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_floor.cpp)
   target_link_libraries(pulsewake-web-bare PRIVATE pulsewake_game platform_sdl)
   target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
 endfunction()

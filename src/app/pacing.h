@@ -3,7 +3,9 @@
 
 void ResetFramePacing();  // program start: no window begun yet
 void StartFramePacing();  // first step of a pass
-void FinishFramePacing();  // last step of a pass: sleeps to the pass's deadline
+// Last step of a pass: waits for the pass's deadline through platform::SleepMilliseconds, which
+// sleeps on a desktop and, on a page, sets when the loop runs the next pass.
+void FinishFramePacing();
 
 int GetWindowPasses();
 int GetWindowStart();
