@@ -8,7 +8,8 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST), through DevTools:
     two pictures 1.5 s apart are identical, no pass runs and the music falls silent; a `focus`
     starts it again at 30 passes a second, moving and with its music;
   - the page's main thread held for 0.6 s (a stalled browser) is a pause, not passes to catch up
-    with: the passes after it keep their pace of 30 a second instead of one every frame.
+    with: the passes after it keep their pace of 30 a second instead of one every frame (skipped,
+    77, when the page itself runs too few frames then to tell the two apart).
 The music is heard where the page hears it: the blocks SDL's sound device hands to the page's
 audio output. The console must show no error.
 """
@@ -39,6 +40,8 @@ def log(text):
 WATCH = """(function () {
   window.__passes = [];
   Module.pulsewakePass = function (t) { __passes.push(t); };
+  window.__frames = [];
+  (function f() { __frames.push(performance.now()); requestAnimationFrame(f); })();
   window.__peaks = [];
   var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
@@ -116,9 +119,15 @@ def blur_and_focus(s):
     time.sleep(2)
     after = passes_between(s, t_focus, float('inf'))
     rate = rate_of(after)
-    log('focused again: %d passes, %.1f a second' % (len(after), rate))
-    if not 25 <= rate <= 35:
+    frame_rate = rate_of([t for t in s.js('__frames') if t > t_focus])
+    log('focused again: %d passes, %.1f a second, on %.1f frames a second' % (len(after), rate, frame_rate))
+    if len(after) < 10:
+        raise Failure('only %d passes in the 2 s after the focus came back' % len(after))
+    # One pass at most per frame: the pace can be held only where the page runs its frames.
+    if frame_rate >= 48 and not 25 <= rate <= 35:
         raise Failure('%.1f passes a second after the focus came back, not 30' % rate)
+    if frame_rate < 48:
+        log('  (the page ran %.1f frames a second, too few to check the pace of 30)' % frame_rate)
     if not loud_between(s, t_focus + 300, float('inf')):
         raise Failure('the music did not resume with the focus')
     c = s.shot()
@@ -134,8 +143,13 @@ def stall(s):
     t_end = t_stall + 600
     time.sleep(1.5)
     first = passes_between(s, t_end, t_end + 500)
-    log('after a 0.6 s stall: %d passes in the next 0.5 s' % len(first))
-    # At its pace 15 (one every other frame); catching up would take every frame, 30.
+    frames = [t for t in s.js('__frames') if t_end < t < t_end + 500]
+    log('after a 0.6 s stall: %d passes and %d frames in the next 0.5 s' % (len(first), len(frames)))
+    # At its pace 15 passes (one every other frame); catching up would take every frame, 30. A
+    # page starved below 48 frames a second runs a pass on nearly every frame either way.
+    if len(frames) < 24:
+        browser.skip_or_fail('the page ran only %d frames in the 0.5 s after the stall (a starved '
+                             'machine): too few to tell pacing from catching up' % len(frames))
     if len(first) > 20:
         raise Failure('%d passes in the 0.5 s after a stall: the game caught up instead of '
                       'standing still' % len(first))
