@@ -66,23 +66,24 @@ def frame_rate(s):
                 ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
 
 
-def play(s, size, env, traces):
+def play(s, size, env, traces, k):
+    # Clicks in game pixels, on a canvas shown k times as large.
     s.open(s.url)
     s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
     s.js(RECORDER + size + ('Module.' + env if env else ''))
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     wait_scene(s, 1, 30)
-    s.move(600, 300)
+    s.move(k * (600), k * (300))
     time.sleep(10)
-    s.press(600, 300)
+    s.press(k * (600), k * (300))
     wait_scene(s, 2, 10)
     for _ in range(3):  # a ring each time the pointer comes onto the label
-        s.move(320, 96 * 4 + 20)
+        s.move(k * (320), k * (96 * 4 + 20))
         time.sleep(2.5)
-        s.move(600, 40)
+        s.move(k * (600), k * (40))
         time.sleep(0.5)
-    s.press(320, 96 * 4 + 20)
+    s.press(k * (320), k * (96 * 4 + 20))
     wait_scene(s, 3, 10)
     if traces is None:
         time.sleep(25)  # the countdown, then pulses growing all over the field
@@ -92,12 +93,12 @@ def play(s, size, env, traces):
     end = time.time() + 40
     n = 0
     while scene_now(s) == 3 and time.time() < end:
-        s.press(620, (240, 120, 360, 240)[n % 4])
+        s.press(k * (620), k * ((240, 120, 360, 240)[n % 4]))
         n += 1
         time.sleep(0.4)
     wait_scene(s, 4, 10)
     time.sleep(8)
-    s.press(320, 300)
+    s.press(k * (320), k * (300))
     wait_scene(s, 1, 10)
     time.sleep(3)
     return s.js('__passes')
@@ -205,7 +206,7 @@ def main():
         bare = s.js('__passes')
         bare_frames = s.js('__frames')
     with browser.Session(site, subpath='bench/', window=window) as s:
-        game = play(s, size, env, traces if args.trace else None)
+        game = play(s, size, env, traces if args.trace else None, args.scale)
         game_frames = s.js('__frames')
 
     floor = statistics.mean(p[1] for p in bare)
