@@ -141,20 +141,20 @@ def stall(s):
     t_stall = s.js('(function () { var t = performance.now(); while (performance.now() - t < 600) {}'
                    ' return t; })()')
     t_end = t_stall + 600
-    time.sleep(1.5)
-    first = passes_between(s, t_end, t_end + 500)
-    frames = [t for t in s.js('__frames') if t_end < t < t_end + 500]
-    log('after a 0.6 s stall: %d passes and %d frames in the next 0.5 s' % (len(first), len(frames)))
-    # At its pace 15 passes (one every other frame); catching up would take every frame, 30. A
-    # page starved below 48 frames a second runs a pass on nearly every frame either way.
-    if len(frames) < 24:
-        browser.skip_or_fail('the page ran only %d frames in the 0.5 s after the stall (a starved '
+    time.sleep(2.5)
+    after = passes_between(s, t_end, t_end + 2000)
+    frames = [t for t in s.js('__frames') if t_end < t < t_end + 2000]
+    log('after a 0.6 s stall: %d passes and %d frames in the next 2 s' % (len(after), len(frames)))
+    # At its pace 60 passes; catching up the stall would add 18, one on each frame until done. A
+    # page that runs fewer frames than that cannot show the difference.
+    if len(frames) < 80:
+        browser.skip_or_fail('the page ran only %d frames in the 2 s after the stall (a starved '
                              'machine): too few to tell pacing from catching up' % len(frames))
-    if len(first) > 20:
-        raise Failure('%d passes in the 0.5 s after a stall: the game caught up instead of '
-                      'standing still' % len(first))
-    if len(first) < 5:
-        raise Failure('only %d passes in the 0.5 s after a stall' % len(first))
+    if len(after) > 69:
+        raise Failure('%d passes in the 2 s after a stall: the game caught up instead of '
+                      'standing still' % len(after))
+    if len(after) < 45:
+        raise Failure('only %d passes in the 2 s after a stall' % len(after))
 
 
 def main():
