@@ -39,7 +39,17 @@ def log(text):
 # device delivered to the page's output, with the time it was asked for.
 WATCH = """(function () {
   window.__passes = [];
-  Module.pulsewakePass = function (t) { __passes.push(t); };
+  window.__stallNext = false;
+  Module.pulsewakePass = function (t, cost, scene, place) {
+    __passes.push(t);
+    // Early in a span of 30 passes, where catching up would have the most passes to do it with.
+    if (__stallNext && place === 2) {
+      __stallNext = false;
+      var s = performance.now();
+      while (performance.now() - s < 600) {}
+      window.__stallEnd = performance.now();
+    }
+  };
   window.__frames = [];
   (function f() { __frames.push(performance.now()); requestAnimationFrame(f); })();
   window.__peaks = [];
@@ -137,20 +147,19 @@ def blur_and_focus(s):
 
 
 def stall(s):
-    # Held on a frame the page already asked for, the next callback comes 0.6 s late.
-    t_stall = s.js('(function () { var t = performance.now(); while (performance.now() - t < 600) {}'
-                   ' return t; })()')
-    t_end = t_stall + 600
+    # The page held for 0.6 s right after the second pass of a span: the next callback comes late.
+    s.js('window.__stallEnd = 0; __stallNext = true')
+    t_end = s.wait_for('the stall', 5, lambda: s.js('__stallEnd'))
     time.sleep(2.5)
     after = passes_between(s, t_end, t_end + 2000)
     frames = [t for t in s.js('__frames') if t_end < t < t_end + 2000]
     log('after a 0.6 s stall: %d passes and %d frames in the next 2 s' % (len(after), len(frames)))
-    # At its pace 60 passes; catching up the stall would add 18, one on each frame until done. A
-    # page that runs fewer frames than that cannot show the difference.
+    # At its pace 60 passes; catching up the stall would run the span's other 28 passes on every
+    # frame, about 14 more. A page that runs fewer frames than that cannot show the difference.
     if len(frames) < 80:
         browser.skip_or_fail('the page ran only %d frames in the 2 s after the stall (a starved '
                              'machine): too few to tell pacing from catching up' % len(frames))
-    if len(after) > 69:
+    if len(after) > 66:
         raise Failure('%d passes in the 2 s after a stall: the game caught up instead of '
                       'standing still' % len(after))
     if len(after) < 45:
