@@ -1,16 +1,27 @@
 #!/usr/bin/python3
 """The browser build's benchmark, in Debian's headless Chromium (printed figures, not a test).
 
-    bash tools/build-web.sh && /usr/bin/python3 bench/web_bench.py [--markdown]
+    bash tools/build-web.sh && /usr/bin/python3 bench/web_bench.py [--scale 2] [--trace FILE]
+        [--renderer software|opengles2]
 
 Plays a scripted game (logo, title, selection with a ring, a CantClear mission stood still in the
 start zone, then a walk into the pulses, the result, the title again) and records every pass
 through the page hook Module.pulsewakePass: its start, its cost (the C++ pass: events, drawing
 commands, present), its scene and its place in the 30-pass pacing window. The floor is a bare page
-(build-web/pulsewake-web-bare) on the same loop, platform and pacing that only clears and presents
-the canvas. Prints, per scene, mean and p95 pass time and the ratio of the mean to the floor's;
-the 30-pass windows (mean, min, max, how many outside 1000 +- 20 ms); and the page's frame rate.
+(build-web/pulsewake-web-bare, bench/web_floor.cpp) on the game's own loop, platform and pacing
+that only clears and presents the canvas. Prints, per scene, mean and p95 pass time and the ratio
+of the mean to the floor's; the 30-pass windows (mean, min, max, how many outside 1000 +- 20 ms);
+and the page's frame rate.
+
+--scale 2 shows both canvases at 1280x960 CSS pixels (as the page does on a large screen), so the
+browser scales every frame it composites. --renderer names SDL's render driver for both pages
+(SDL_RENDER_DRIVER: software draws on the CPU and puts the picture on a 2D canvas; opengles2 is
+WebGL). --trace FILE records Chromium's trace for 10 s of the mission and of the bare page and
+prints where the threads of each process spent that time (the page's main thread, the compositor,
+the GPU process), to tell where the page loses its frames; FILE keeps the raw events.
 """
+import argparse
+import json
 import os
 import shutil
 import statistics
@@ -32,7 +43,7 @@ RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w) 
 BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
 <body style="margin:0;background:#000"><canvas id="canvas" width="640" height="480"></canvas>
 <script>var Module = { canvas: document.getElementById('canvas'),
-  preRun: [function () { ''' + RECORDER + ''' }] };</script>
+  preRun: [function () { ''' + RECORDER + ''' @ENV@ }] };</script>
 <script src="pulsewake-web-bare.js"></script>'''
 
 
@@ -55,37 +66,94 @@ def frame_rate(s):
                 ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
 
 
-def play(s):
+def play(s, size, env, traces, k):
+    # Clicks in game pixels, on a canvas shown k times as large.
     s.open(s.url)
     s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
-    s.js(RECORDER)
+    s.js(RECORDER + size + ('Module.' + env if env else ''))
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     wait_scene(s, 1, 30)
-    s.move(600, 300)
+    s.move(k * (600), k * (300))
     time.sleep(10)
-    s.press(600, 300)
+    s.press(k * (600), k * (300))
     wait_scene(s, 2, 10)
     for _ in range(3):  # a ring each time the pointer comes onto the label
-        s.move(320, 96 * 4 + 20)
+        s.move(k * (320), k * (96 * 4 + 20))
         time.sleep(2.5)
-        s.move(600, 40)
+        s.move(k * (600), k * (40))
         time.sleep(0.5)
-    s.press(320, 96 * 4 + 20)
+    s.press(k * (320), k * (96 * 4 + 20))
     wait_scene(s, 3, 10)
-    time.sleep(25)  # the countdown, then pulses growing all over the field
+    if traces is None:
+        time.sleep(25)  # the countdown, then pulses growing all over the field
+    else:
+        time.sleep(15)
+        traces['mission'] = record_trace(s, 10)
     end = time.time() + 40
     n = 0
     while scene_now(s) == 3 and time.time() < end:
-        s.press(620, (240, 120, 360, 240)[n % 4])
+        s.press(k * (620), k * ((240, 120, 360, 240)[n % 4]))
         n += 1
         time.sleep(0.4)
     wait_scene(s, 4, 10)
     time.sleep(8)
-    s.press(320, 300)
+    s.press(k * (320), k * (300))
     wait_scene(s, 1, 10)
     time.sleep(3)
     return s.js('__passes')
+
+
+TRACE_CATEGORIES = 'toplevel,gpu,cc,viz,blink,v8,benchmark,disabled-by-default-devtools.timeline'
+
+
+def record_trace(s, seconds):
+    """Chromium's trace events of every process for `seconds`."""
+    s.call('Tracing.start', categories=TRACE_CATEGORIES, transferMode='ReportEvents')
+    time.sleep(seconds)
+    s.call('Tracing.end')
+    events = []
+    while True:
+        message = json.loads(s.ws.recv())
+        if message.get('method') == 'Tracing.dataCollected':
+            events.extend(message['params']['value'])
+        elif message.get('method') == 'Tracing.tracingComplete':
+            return events
+
+
+def busy_threads(events, seconds):
+    """Per thread: its share of the time busy in top-level slices, and the slices that took most."""
+    names = {}
+    for e in events:
+        if e.get('ph') == 'M' and e.get('name') in ('process_name', 'thread_name'):
+            names[(e['name'], e['pid'], e.get('tid'))] = e['args']['name']
+    slices = {}
+    for e in events:
+        if e.get('ph') == 'X' and 'dur' in e:
+            slices.setdefault((e['pid'], e['tid']), []).append(e)
+    out = []
+    for (pid, tid), items in slices.items():
+        items.sort(key=lambda e: (e['ts'], -e['dur']))
+        end, busy, by_name = -1, 0, {}
+        for e in items:
+            if e['ts'] >= end:  # top level: not inside the slice before
+                end = e['ts'] + e['dur']
+                busy += e['dur']
+            by_name[e['name']] = by_name.get(e['name'], 0) + e['dur']
+        label = '%s / %s' % (names.get(('process_name', pid, None), names.get(('process_name', pid, 0), pid)),
+                             names.get(('thread_name', pid, tid), tid))
+        top = sorted(by_name.items(), key=lambda kv: -kv[1])[:4]
+        out.append((busy / 1e3 / seconds / 10, label, top))  # percent of the time
+    out.sort(key=lambda t: -t[0])
+    return out
+
+
+def print_trace(title, events, seconds):
+    print('%s: threads busiest over %g s of trace (share of the time in top-level slices; '
+          'the slices with the most time, nested ones included)' % (title, seconds))
+    for share, label, top in busy_threads(events, seconds)[:8]:
+        print('  %5.1f%%  %s: %s' % (share, label, ', '.join(
+            '%s %.0f ms' % (n, d / 1e3) for n, d in top)))
 
 
 def windows(passes, frames):
@@ -103,6 +171,11 @@ def windows(passes, frames):
 
 
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--scale', type=int, default=1, choices=(1, 2))
+    parser.add_argument('--renderer', choices=('software', 'opengles2'))
+    parser.add_argument('--trace', metavar='FILE')
+    args = parser.parse_args()
     browser.require(DIST)
     bare_js = os.path.join(BUILD, 'pulsewake-web-bare.js')
     if not os.path.isfile(bare_js):
@@ -113,18 +186,27 @@ def main():
     shutil.copytree(DIST, site)
     for f in ('pulsewake-web-bare.js', 'pulsewake-web-bare.wasm'):
         shutil.copy(os.path.join(BUILD, f), site)
+    env = "ENV.SDL_RENDER_DRIVER = '%s';" % args.renderer if args.renderer else ''
     with open(os.path.join(site, 'bare.html'), 'w') as f:
-        f.write(BARE_PAGE)
+        f.write(BARE_PAGE.replace('@ENV@', env))
+    # Both canvases shown at the scale asked for, before anything is drawn on them.
+    size = ('document.getElementById("canvas").style.cssText = "width:%dpx;height:%dpx";'
+            % (640 * args.scale, 480 * args.scale))
+    window = (1024, 768) if args.scale == 1 else (1400, 1100)
+    traces = {}
 
-    with browser.Session(site, subpath='bench/') as s:
+    with browser.Session(site, subpath='bench/', window=window) as s:
         s.open(s.url + 'bare.html')
         s.wait_for('the bare page', 30, lambda: s.js('!!(window.__passes && __passes.length > 30)'))
+        s.js(size)
         fps = frame_rate(s)
         time.sleep(30)
+        if args.trace:
+            traces['bare page'] = record_trace(s, 10)
         bare = s.js('__passes')
         bare_frames = s.js('__frames')
-    with browser.Session(site, subpath='bench/') as s:
-        game = play(s)
+    with browser.Session(site, subpath='bench/', window=window) as s:
+        game = play(s, size, env, traces if args.trace else None, args.scale)
         game_frames = s.js('__frames')
 
     floor = statistics.mean(p[1] for p in bare)
@@ -156,8 +238,15 @@ def main():
             [y - x for x, y in zip(frames, frames[1:])]))
         print('| %s: frames the page missed | %d of %d | | | | | |' % (name, missed, len(frames)))
     print()
-    print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores)'
-          % (fps, os.getloadavg()[0], os.cpu_count()))
+    print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores);'
+          ' canvas shown at %dx; renderer %s' % (fps, os.getloadavg()[0], os.cpu_count(), args.scale,
+                                                 args.renderer or "SDL's choice"))
+    if args.trace:
+        print()
+        for title, events in traces.items():
+            print_trace(title, events, 10)
+        with open(args.trace, 'w') as f:
+            json.dump(traces, f)
     return 0
 
 

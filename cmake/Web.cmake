@@ -25,10 +25,6 @@ else()
 endif()
 
 set(PULSEWAKE_PLATFORM_DIRS web)
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/app/main_web.cpp)
-  # In the browser the loop runs on the page's frame callback instead of a while loop.
-  set(pulsewake_main_source src/app/main_web.cpp)
-endif()
 
 function(pulsewake_target_rules)
   # Under Node: the replay reads its recording from the real file system and ends with its status.
@@ -46,12 +42,10 @@ function(pulsewake_target_rules)
     "--preload-file" "${PROJECT_SOURCE_DIR}/data@/data")
   set_property(TARGET pulsewake APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/data)
 
-  # The benchmark's floor (bench/web_bench.py): the same page loop, clearing and presenting only.
-  if(EXISTS ${PROJECT_SOURCE_DIR}/bench/web_bare.cpp)
-    add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_bare.cpp)
-    target_link_libraries(pulsewake-web-bare PRIVATE pulsewake_game platform_sdl)
-    target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
-  endif()
+  # The benchmark's floor (bench/web_bench.py): the game's loop, clearing and presenting only.
+  add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_floor.cpp)
+  target_link_libraries(pulsewake-web-bare PRIVATE pulsewake_game platform_sdl)
+  target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
 
   # cmake --install: the static site (index.html, the game's files, licences), from the rules in
   # WebSite.cmake, which see the pulsewake target and PULSEWAKE_DEPS_PREFIX.

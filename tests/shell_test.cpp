@@ -1,6 +1,7 @@
 // Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
+#include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
 
@@ -55,6 +56,37 @@ TEST_F(GameTest, ClosingTheWindowEndsTheLoopAfterThePassUnderWay) {
   EXPECT_FALSE(Pass());
   EXPECT_EQ(GetFrameCount(), 3);
   EXPECT_EQ(headless::PresentCount(), 4);  // the wait text and three passes
+}
+
+TEST_F(GameTest, TheLoopCallsThePassUntilItAnswersFalse) {
+  static int calls;
+  for (int last : {1, 5}) {
+    calls = 0;
+    static int stopAt;
+    stopAt = last;
+    platform::RunLoop([] { return ++calls < stopAt; });
+    EXPECT_EQ(calls, last);
+  }
+}
+
+TEST_F(GameTest, TheLoopsLastPassShutsThePlatformDown) {
+  // On a page nothing after the loop runs, so the last pass itself must end the game.
+  Start();
+  ASSERT_TRUE(LoopPass());
+  EXPECT_TRUE(headless::WindowOpen());
+  headless::RequestClose();
+  EXPECT_FALSE(LoopPass());
+  EXPECT_FALSE(headless::WindowOpen());
+  EXPECT_EQ(GetFrameCount(), 1);
+}
+
+TEST_F(GameTest, TheWholeProgramEndsWithStatusZeroOnceTheWindowIsClosed) {
+  headless::RequestClose();
+  const char* argv[] = {"pulsewake"};
+  EXPECT_EQ(RunGame(1, argv), 0);
+  EXPECT_FALSE(headless::WindowOpen());
+  EXPECT_EQ(headless::PresentCount(), 1);  // the wait text only: no pass ran
+  EXPECT_EQ(GetFrameCount(), 0);
 }
 
 TEST_F(GameTest, AnInvalidSceneEndsTheProgramWithoutPresentingThePass) {

@@ -4,8 +4,8 @@
 
 void ResetFramePacing();  // program start: no second begun yet
 void StartFramePacing();  // first step of a pass
-// Last step of a pass: hands what is left until the pass's deadline to platform::SleepMilliseconds
-// (a sleep on the desktop; in the browser, when the next frame is due).
+// Last step of a pass: waits for the pass's deadline through platform::SleepMilliseconds, which
+// sleeps on a desktop and, on a page, sets when the loop runs the next pass.
 void FinishFramePacing();
 
 int GetSecondPasses();  // passes begun in the current second: 1..30, 0 before the first

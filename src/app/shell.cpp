@@ -50,10 +50,16 @@ bool RunPass() {
 
 void ShutDownGame() { platform::ShutDown(); }
 
+bool LoopPass() {
+  const int scene = static_cast<int>(GetScene());  // the one this pass runs
+  const bool open = RunPass();
+  platform::NotePass(scene, GetWindowPasses());
+  if (!open) ShutDownGame();
+  return open;
+}
+
 int RunGame(int argc, const char* const* argv) {
   StartGame(WantsFullScreen(platform::RawCommandLine(), argc, argv));
-  while (RunPass()) {
-  }
-  ShutDownGame();
+  platform::RunLoop(LoopPass);
   return 0;
 }

@@ -12,6 +12,11 @@ void RunFrame();
 
 void ShutDownGame();
 
-// The whole program: start (full screen as the command line asks, see app/command_line.h), passes
-// until the window is closed, shut-down. Returns 0.
+// One call of the platform's loop: a pass, and after the last one (the window closed) the
+// shut-down, since on a page nothing after the loop runs. False once the game has shut down.
+bool LoopPass();
+
+// The whole program: start (full screen as the command line asks, see app/command_line.h), then
+// the platform's loop of LoopPass until the window is closed. Returns 0 where the loop returns
+// (not on a page, where the browser keeps the game running after main has gone).
 int RunGame(int argc, const char* const* argv);

@@ -1,10 +1,16 @@
 // The one seam between the game and the machine.
 //
-// Every window, picture, sound, font, mouse, clock and message-box service the game uses is
-// declared here, in the game's own terms. Two implementations stand behind it: platform/sdl
-// (the real game, on SDL2, SDL2_image, SDL2_mixer and SDL2_ttf) and platform/headless (tests and
-// replays: records what is drawn and played, takes a scripted mouse and a manual clock).
-// Game code includes no other system header for these services.
+// Every window, picture, sound, font, mouse, clock, loop and message-box service the game uses is
+// declared here, in the game's own terms. Game code includes no other system header for these
+// services. Each target is a set of folders under platform/:
+//   - Linux:    sdl + desktop + linux
+//   - Windows:  sdl + desktop + windows
+//   - browser:  sdl + web
+//   - headless: headless alone (tests and replays: records what is drawn and played, takes a
+//     scripted mouse and a manual clock)
+// sdl/ is the real game on SDL2, SDL2_image, SDL2_mixer and SDL2_ttf; desktop/ is what a window
+// of a desktop system does (the blocking loop and pump, the system's message box). Where a call
+// means something different on a target, its comment below says so.
 //
 // Handles are plain ints; -1 is a failed load, and every operation given -1 quietly does nothing,
 // so a missing picture is simply not drawn and a missing sound stays silent.
@@ -27,10 +33,30 @@ bool StartWindow(bool fullScreen, const char* title);
 const char* LastError();
 void ShutDown();
 
-// Handles pending window events. False once the window has been closed. While the window is
-// minimised, or has lost the focus it once had, it does not return until the window is back
-// (or closed): the game stands still, and sounds pause meanwhile.
+// Handles pending window events. False once the window has been closed.
+// - Desktop: while the window is minimised, or has lost the focus it once had, it does not return
+//   until the window is back (or closed): the game stands still, and sounds pause meanwhile.
+// - Web: it never waits (nothing may block a page); the loop stands still instead (RunLoop).
+// - Headless: false once a close was asked for.
 bool PumpEvents();
+
+// --- The loop ------------------------------------------------------------------------------------
+
+// Runs the game: calls `pass` once a pass until it answers false. Whatever must happen after the
+// last pass belongs in that last call of `pass`, because on a page nothing after RunLoop runs.
+// - Desktop and headless: a plain while loop; the pacing's sleep and the pump block inside the
+//   pass. Returns once `pass` answered false.
+// - Web: a page must hand every frame back to the browser, so `pass` runs on the page's frame
+//   callback, on the frame nearest the time SleepMilliseconds set. No pass runs while the page is
+//   hidden or has lost the focus, or for a frame that comes more than about 250 ms after the one
+//   before (the browser stalled): the clock stands still then, and so does the music, so the game
+//   goes on exactly where it stood, with no passes to catch up. RunLoop never returns to its
+//   caller: main's stack is left and the page keeps the program alive.
+void RunLoop(bool (*pass)());
+// What the pass under way runs (its scene, its place in its span of 30 passes), for a page that
+// measures its passes: the browser hands it with the pass's start and cost to
+// Module.pulsewakePass when the page sets one. Other targets ignore it.
+void NotePass(int scene, int place);
 
 // --- Drawing (all on the 640x480 back buffer) --------------------------------------------------
 
@@ -77,7 +103,12 @@ void GetCursorPosition(int* x, int* y);
 
 // --- Time ----------------------------------------------------------------------------------------
 
-int GetMilliseconds();  // 0..2147483647, wrapping
+// 0..2147483647, wrapping. Headless: the manual clock. Web: stands still while the loop does.
+int GetMilliseconds();
+// Waits until the clock has moved on `ms` milliseconds from the whole millisecond it reads now.
+// - Desktop: blocks the process (to an absolute deadline where the system offers one).
+// - Web: blocks nothing; it only records when the next pass is due, and returns at once.
+// - Headless: moves the manual clock forward by `ms`.
 void SleepMilliseconds(int ms);
 
 // --- System --------------------------------------------------------------------------------------
@@ -86,8 +117,16 @@ void SleepMilliseconds(int ms);
 // where the system passes the program only its words (Linux, the browser).
 const char* RawCommandLine();
 
-// A modal box with one OK button and no icon; false when no box could be shown.
+// A box with one OK button and no icon; false when no box could be shown.
+// - Desktop: the system's modal box; returns once it has been dismissed.
+// - Web: the page's own dialog over the canvas; returns at once (waiting would stop the page),
+//   and the box stays until the player dismisses it.
+// - Headless: recorded (headless::LastMessageBox), returns at once.
 bool ShowMessageBox(const char* title, const char* text);
+// Ends the program with `status`.
+// - Desktop: the process exits.
+// - Web: the loop and the sound stop, the last picture stays on the canvas, the page is told.
+// - Headless: throws headless::ProcessEnded, so a test can go on.
 [[noreturn]] void EndProcess(int status);
 
 }  // namespace platform

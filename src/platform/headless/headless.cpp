@@ -193,6 +193,7 @@ int FontSize(int font) {
 }
 
 std::string LastMessageBox() { return lastMessageBox; }
+bool WindowOpen() { return windowStarted; }
 
 }  // namespace headless
 
@@ -217,6 +218,14 @@ bool PumpEvents() {
   passRecords.clear();
   return !closeRequested;
 }
+
+// The obvious loop: the manual clock moves only through the sleeps and presents inside the pass.
+void RunLoop(bool (*pass)()) {
+  while (pass()) {
+  }
+}
+
+void NotePass(int, int) {}
 
 void SetDrawTargetBackBuffer() { Note(Make(headless::Call::DrawTarget)); }
 void ClearDrawTarget() { Note(Make(headless::Call::Clear)); }

@@ -62,6 +62,7 @@ int PresentCount();
 // --- Input and window ------------------------------------------------------------------------
 void SetMouse(int buttons, int x, int y);
 void RequestClose();  // PumpEvents answers false from now on
+bool WindowOpen();  // StartWindow succeeded and no ShutDown since
 void FailWindowStart(const char* reason);
 // The raw command line RawCommandLine() answers; nullptr (as at Reset) for none, as on Linux.
 void SetRawCommandLine(const char* raw);

@@ -1,6 +1,6 @@
-// The event pump on a page. It never waits: a hidden page gets no frame callbacks at all, and the
-// clock and the music stand still meanwhile (clock.cpp), which is the page's form of a minimised
-// window. A page that merely lost the focus keeps playing, as pages do.
+// The event pump on a page. It never waits: while the page is hidden or has lost the focus, the
+// loop runs no passes and the clock and the music stand still (loop.cpp), the page's form of a
+// minimised or left window.
 #include <SDL.h>
 
 #include "platform/platform.h"
