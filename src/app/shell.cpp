@@ -53,7 +53,7 @@ void ShutDownGame() { platform::ShutDown(); }
 bool LoopPass() {
   const int scene = static_cast<int>(GetScene());  // the one this pass runs
   const bool open = RunPass();
-  platform::NotePass(scene, GetWindowPasses());
+  platform::NotePass(scene, GetSecondPasses());
   if (!open) ShutDownGame();
   return open;
 }
