@@ -8,6 +8,6 @@ configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in
 install(FILES ${PROJECT_BINARY_DIR}/packaging/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION licenses RENAME Pulsewake-MIT.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/data/LICENSE-font.txt DESTINATION licenses RENAME M+FONTS-OFL.txt)
-# The SDL family's own licences (SDL2, SDL2_image, SDL2_mixer, SDL2_ttf, FreeType, dr_mp3, stb),
+# The SDL family's own licences (SDL2, SDL2_image, SDL2_mixer, SDL2_ttf, FreeType, libmpg123, stb),
 # copied into the prefix by the script that built it.
 install(DIRECTORY ${PULSEWAKE_DEPS_PREFIX}/share/licenses/ DESTINATION licenses)

@@ -55,7 +55,8 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
         case $dll in
         kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
             version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-* | \
-            dinput8.dll | comctl32.dll | dxguid.dll | uuid.dll | cfgmgr32.dll | hid.dll | ntdll.dll) ;;
+            dinput8.dll | comctl32.dll | dxguid.dll | uuid.dll | cfgmgr32.dll | hid.dll | ntdll.dll | \
+            shlwapi.dll) ;;
         *) e2e_fail "Pulsewake.exe needs $dll, which Windows does not have" ;;
         esac
     done
