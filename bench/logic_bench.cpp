@@ -143,20 +143,25 @@ int main(int argc, char** argv) {
   const double p99 = passNs[passNs.size() * 99 / 100];
   const double maxNs = passNs.back();
   std::printf("| headless floor: clear + grid + present | %.2f µs | 1.00 | |\n", floorNs / 1e3);
-  std::printf("| **whole game cycle, mean pass** (%d games, %zu passes, %ld clears) | **%.2f µs** | %.1f | goal < 20 µs |\n",
-              games, passNs.size(), clears, mean / 1e3, mean / floorNs);
-  std::printf("| p99 pass / slowest pass | %.2f / %.2f µs | %.1f / %.1f | |\n", p99 / 1e3, maxNs / 1e3,
-              p99 / floorNs, maxNs / floorNs);
+  std::printf(
+      "| **whole game cycle, mean pass** (%d games, %zu passes, %ld clears) | **%.2f µs** | %.1f | "
+      "goal < 20 µs |\n",
+      games, passNs.size(), clears, mean / 1e3, mean / floorNs);
+  std::printf("| p99 pass / slowest pass | %.2f / %.2f µs | %.1f / %.1f | |\n", p99 / 1e3,
+              maxNs / 1e3, p99 / floorNs, maxNs / floorNs);
   const char* names[5] = {"logo", "title", "selection", "mission", "result"};
   for (int i = 0; i < 5; ++i) {
     if (passesByScene[i] == 0) continue;
     const double m = byScene[i] / passesByScene[i];
-    std::printf("| %s, mean pass (%ld passes) | %.2f µs | %.1f | |\n", names[i], passesByScene[i], m / 1e3, m / floorNs);
+    std::printf("| %s, mean pass (%ld passes) | %.2f µs | %.1f | |\n", names[i], passesByScene[i],
+                m / 1e3, m / floorNs);
   }
-  std::printf("ALLOC first-passes %llu later-passes %llu\n", static_cast<unsigned long long>(firstAllocations),
+  std::printf("ALLOC first-passes %llu later-passes %llu\n",
+              static_cast<unsigned long long>(firstAllocations),
               static_cast<unsigned long long>(laterAllocations));
   for (const auto& site : alloc_count::TracedSites()) {
-    std::printf("ALLOCSITE %llu %s\n", static_cast<unsigned long long>(site.count), site.name.c_str());
+    std::printf("ALLOCSITE %llu %s\n", static_cast<unsigned long long>(site.count),
+                site.name.c_str());
   }
   std::printf("RESULT logic mean_us %.3f later_allocs %llu\n", mean / 1e3,
               static_cast<unsigned long long>(laterAllocations));

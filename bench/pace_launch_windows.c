@@ -20,7 +20,8 @@ static void Append(wchar_t* line, size_t size, const wchar_t* word) {
 static int Poke(HANDLE process, BYTE* at, BYTE value, BYTE* old) {
   DWORD protection;
   if (!VirtualProtectEx(process, at, 1, PAGE_EXECUTE_READWRITE, &protection)) return 0;
-  int ok = ReadProcessMemory(process, at, old, 1, NULL) && WriteProcessMemory(process, at, &value, 1, NULL);
+  int ok = ReadProcessMemory(process, at, old, 1, NULL) &&
+           WriteProcessMemory(process, at, &value, 1, NULL);
   VirtualProtectEx(process, at, 1, protection, &protection);
   FlushInstructionCache(process, at, 1);
   return ok;
@@ -40,7 +41,8 @@ int wmain(int argc, wchar_t** argv) {
   ZeroMemory(&si, sizeof si);
   si.cb = sizeof si;
   PROCESS_INFORMATION pi;
-  if (!CreateProcessW(NULL, line, NULL, NULL, FALSE, DEBUG_ONLY_THIS_PROCESS, NULL, NULL, &si, &pi)) {
+  if (!CreateProcessW(NULL, line, NULL, NULL, FALSE, DEBUG_ONLY_THIS_PROCESS, NULL, NULL, &si,
+                      &pi)) {
     fwprintf(stderr, L"cannot start %ls (error %lu)\n", argv[2], GetLastError());
     return 2;
   }
@@ -60,7 +62,8 @@ int wmain(int argc, wchar_t** argv) {
         if (ev.u.CreateProcessInfo.hFile) CloseHandle(ev.u.CreateProcessInfo.hFile);
         entry = (BYTE*)ev.u.CreateProcessInfo.lpStartAddress;
         if (!Poke(pi.hProcess, entry, 0xCC, &saved)) {
-          fwprintf(stderr, L"cannot set a breakpoint on the program's entry (error %lu)\n", GetLastError());
+          fwprintf(stderr, L"cannot set a breakpoint on the program's entry (error %lu)\n",
+                   GetLastError());
           TerminateProcess(pi.hProcess, 2);
           return 2;
         }
@@ -79,7 +82,8 @@ int wmain(int argc, wchar_t** argv) {
           context.ContextFlags = CONTEXT_CONTROL;
           HANDLE thread = OpenThread(THREAD_ALL_ACCESS, FALSE, ev.dwThreadId);
           if (!thread || !GetThreadContext(thread, &context)) {
-            fwprintf(stderr, L"cannot read the program's main thread (error %lu)\n", GetLastError());
+            fwprintf(stderr, L"cannot read the program's main thread (error %lu)\n",
+                     GetLastError());
             TerminateProcess(pi.hProcess, 2);
             return 2;
           }
@@ -88,16 +92,20 @@ int wmain(int argc, wchar_t** argv) {
           SuspendThread(thread);
           mainThread = thread;
           size_t bytes = (wcslen(shim) + 1) * sizeof(wchar_t);
-          void* remote = VirtualAllocEx(pi.hProcess, NULL, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+          void* remote =
+              VirtualAllocEx(pi.hProcess, NULL, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
           FARPROC load = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "LoadLibraryW");
           if (!remote || !load || !WriteProcessMemory(pi.hProcess, remote, shim, bytes, NULL) ||
-              !CreateRemoteThread(pi.hProcess, NULL, 0, (LPTHREAD_START_ROUTINE)(void*)load, remote, 0, &loaderThread)) {
-            fwprintf(stderr, L"cannot load %ls into the program (error %lu)\n", shim, GetLastError());
+              !CreateRemoteThread(pi.hProcess, NULL, 0, (LPTHREAD_START_ROUTINE)(void*)load, remote,
+                                  0, &loaderThread)) {
+            fwprintf(stderr, L"cannot load %ls into the program (error %lu)\n", shim,
+                     GetLastError());
             TerminateProcess(pi.hProcess, 2);
             return 2;
           }
-        } else if (!ev.u.Exception.dwFirstChance || ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-          status = DBG_EXCEPTION_NOT_HANDLED;  /* the program's own exceptions are its own */
+        } else if (!ev.u.Exception.dwFirstChance ||
+                   ev.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
+          status = DBG_EXCEPTION_NOT_HANDLED; /* the program's own exceptions are its own */
         }
         break;
       case EXIT_THREAD_DEBUG_EVENT:
@@ -109,8 +117,7 @@ int wmain(int argc, wchar_t** argv) {
       case EXIT_PROCESS_DEBUG_EVENT:
         ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
         return (int)ev.u.ExitProcess.dwExitCode;
-      default:
-        break;
+      default: break;
     }
     ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, status);
   }

@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_TIMER) != 0) return 1;
   ResetFramePacing();
   platform::GetMilliseconds();  // the seed's reading, as at the game's start
-  SDL_RenderPresent(nullptr);   // the start-up's one present
+  SDL_RenderPresent(nullptr);  // the start-up's one present
   for (int pass = 0; pass < seconds * 30; ++pass) {
     StartFramePacing();
     StandInWork();

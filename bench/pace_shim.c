@@ -20,10 +20,10 @@ enum { EV_PRESENT = 'P', EV_TICKS = 'T', EV_SLEEP_IN = 'S', EV_SLEEP_OUT = 'W' }
 
 typedef struct {
   char type;
-  int64_t ns;         /* CLOCK_MONOTONIC, the clock the game counts on */
-  int64_t value;      /* milliseconds read, or the sleep asked for in ns */
-  int64_t threadCpu;  /* main thread's CPU time */
-  int64_t procCpu;    /* the whole process's CPU time (at presents only) */
+  int64_t ns; /* CLOCK_MONOTONIC, the clock the game counts on */
+  int64_t value; /* milliseconds read, or the sleep asked for in ns */
+  int64_t threadCpu; /* main thread's CPU time */
+  int64_t procCpu; /* the whole process's CPU time (at presents only) */
 } Event;
 
 #define MAX_EVENTS (1 << 20)
@@ -63,7 +63,9 @@ static void AddAt(char type, int64_t value, int withProc, int64_t at) {
   e->procCpu = withProc ? Now(CLOCK_PROCESS_CPUTIME_ID) : 0;
 }
 
-static void Add(char type, int64_t value, int withProc) { AddAt(type, value, withProc, Now(CLOCK_MONOTONIC)); }
+static void Add(char type, int64_t value, int withProc) {
+  AddAt(type, value, withProc, Now(CLOCK_MONOTONIC));
+}
 
 static int FindExe(struct dl_phdr_info* info, size_t size, void* data) {
   (void)size;

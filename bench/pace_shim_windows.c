@@ -26,7 +26,14 @@
 
 /* B and E: the system timer's resolution asked for and given back (any thread; value: the period
  * in ms). pacing.py passes over them. */
-enum { EV_PRESENT = 'P', EV_TICKS = 'T', EV_SLEEP_IN = 'S', EV_SLEEP_OUT = 'W', EV_PERIOD_BEGIN = 'B', EV_PERIOD_END = 'E' };
+enum {
+  EV_PRESENT = 'P',
+  EV_TICKS = 'T',
+  EV_SLEEP_IN = 'S',
+  EV_SLEEP_OUT = 'W',
+  EV_PERIOD_BEGIN = 'B',
+  EV_PERIOD_END = 'E'
+};
 
 typedef struct {
   char type;
@@ -49,10 +56,13 @@ static int timerCount;
 static int64_t askedNs, armedAt;
 static int timerFlagsRefused = -1;
 static int readings;
-static int windowPasses = -1; /* passes since the window's reading; -1: the next reading starts one */
+static int windowPasses =
+    -1; /* passes since the window's reading; -1: the next reading starts one */
 static int dumped;
 
-static int64_t CounterNs(int64_t c) { return c / frequency * 1000000000 + c % frequency * 1000000000 / frequency; }
+static int64_t CounterNs(int64_t c) {
+  return c / frequency * 1000000000 + c % frequency * 1000000000 / frequency;
+}
 
 static int64_t NowNs(void) {
   LARGE_INTEGER c;
@@ -62,7 +72,8 @@ static int64_t NowNs(void) {
 
 static int64_t FileTimeNs(FILETIME a, FILETIME b) {
   return ((int64_t)(((uint64_t)a.dwHighDateTime << 32) | a.dwLowDateTime) +
-          (int64_t)(((uint64_t)b.dwHighDateTime << 32) | b.dwLowDateTime)) * 100;
+          (int64_t)(((uint64_t)b.dwHighDateTime << 32) | b.dwLowDateTime)) *
+         100;
 }
 
 static int64_t ThreadCpu(void) {
@@ -152,7 +163,8 @@ static BOOL WINAPI HookQueryPerformanceCounter(LARGE_INTEGER* c) {
 
 static int refuseHighResolution;
 
-static HANDLE WINAPI HookCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES a, LPCWSTR name, DWORD flags, DWORD access) {
+static HANDLE WINAPI HookCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES a, LPCWSTR name, DWORD flags,
+                                                DWORD access) {
   HANDLE h;
   if ((flags & 2) && refuseHighResolution) {
     /* As Windows before 10 1803 answers the flag. */
@@ -166,8 +178,8 @@ static HANDLE WINAPI HookCreateWaitableTimerExW(LPSECURITY_ATTRIBUTES a, LPCWSTR
   return h;
 }
 
-static BOOL WINAPI HookSetWaitableTimer(HANDLE h, const LARGE_INTEGER* due, LONG period, PTIMERAPCROUTINE f, LPVOID arg,
-                                        BOOL resume) {
+static BOOL WINAPI HookSetWaitableTimer(HANDLE h, const LARGE_INTEGER* due, LONG period,
+                                        PTIMERAPCROUTINE f, LPVOID arg, BOOL resume) {
   /* Relative due times (the program's): the timer runs out at armedAt + askedNs. */
   if (due && due->QuadPart < 0) {
     armedAt = NowNs();
@@ -216,7 +228,8 @@ static void Redirect(const char* name, void* hook) {
   uint8_t* base = (uint8_t*)GetModuleHandleW(NULL);
   IMAGE_NT_HEADERS* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
   IMAGE_DATA_DIRECTORY dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-  for (IMAGE_IMPORT_DESCRIPTOR* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); d->Name; ++d) {
+  for (IMAGE_IMPORT_DESCRIPTOR* d = (IMAGE_IMPORT_DESCRIPTOR*)(base + dir.VirtualAddress); d->Name;
+       ++d) {
     if (!d->OriginalFirstThunk) continue;
     IMAGE_THUNK_DATA* names = (IMAGE_THUNK_DATA*)(base + d->OriginalFirstThunk);
     IMAGE_THUNK_DATA* slots = (IMAGE_THUNK_DATA*)(base + d->FirstThunk);

@@ -64,7 +64,8 @@ long XServerTicks() {
   long utime = 0, stime = 0;
   // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt
   // utime stime.
-  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) != 2) {
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld", &utime, &stime) !=
+      2) {
     return -1;
   }
   return utime + stime;
@@ -288,10 +289,12 @@ int RunPresentation(int width, int height, int rounds, int block, const std::str
   for (double v : atSizeUs) mean += v;
   mean /= std::max<size_t>(1, atSizeUs.size());
   const double floorMean = floorUsSum / std::max(1L, floorN);
-  std::printf("| %s | %dx%d, %s %dx (%dx%d) | %.0f µs | %.0f µs | **%.2f** | %.2f | %.0f µs | %.0f µs | %.0f %% |\n",
-              renderer.c_str(), width, height, ScalingName(fit.scaling), fit.factor, fit.width, fit.height,
-              floorMean, mean, Median(vsFloor), Median(vsOneToOne), Median(xUs), Median(atSizeWallUs),
-              100.0 * Median(atSizeWallUs) / 33333.0);
+  std::printf(
+      "| %s | %dx%d, %s %dx (%dx%d) | %.0f µs | %.0f µs | **%.2f** | %.2f | %.0f µs | %.0f µs | "
+      "%.0f %% |\n",
+      renderer.c_str(), width, height, ScalingName(fit.scaling), fit.factor, fit.width, fit.height,
+      floorMean, mean, Median(vsFloor), Median(vsOneToOne), Median(xUs), Median(atSizeWallUs),
+      100.0 * Median(atSizeWallUs) / 33333.0);
   ShutDownGame();
   return 0;
 }
@@ -305,7 +308,8 @@ int main(int argc, char** argv) {
   int presentW = 0;
   int presentH = 0;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--present") == 0 && std::sscanf(argv[i + 1], "%dx%d", &presentW, &presentH) != 2) {
+    if (std::strcmp(argv[i], "--present") == 0 &&
+        std::sscanf(argv[i + 1], "%dx%d", &presentW, &presentH) != 2) {
       std::fprintf(stderr, "--present wants WIDTHxHEIGHT, not %s\n", argv[i + 1]);
       return 2;
     }
@@ -318,7 +322,8 @@ int main(int argc, char** argv) {
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(platform::sdl::Renderer(), &info);
   const std::string renderer = info.name ? info.name : "?";
-  if (presentW > 0 && presentH > 0) return RunPresentation(presentW, presentH, rounds, block, renderer);
+  if (presentW > 0 && presentH > 0)
+    return RunPresentation(presentW, presentH, rounds, block, renderer);
   alloc_count::StartAllocCounting();
 
   std::vector<Scene> scenes = Scenes();
@@ -423,8 +428,10 @@ int main(int argc, char** argv) {
   floorMean /= std::max(1L, floorN);
 
   char floorX[32] = "";
-  if (floorXPasses > 0) std::snprintf(floorX, sizeof floorX, "%.0f µs", floorXTicks * 10000.0 / floorXPasses);
-  std::printf("| %s | floor: pump, clear, grid, present | %.0f µs | 1.00 | | %s | |\n", renderer.c_str(), floorMean, floorX);
+  if (floorXPasses > 0)
+    std::snprintf(floorX, sizeof floorX, "%.0f µs", floorXTicks * 10000.0 / floorXPasses);
+  std::printf("| %s | floor: pump, clear, grid, present | %.0f µs | 1.00 | | %s | |\n",
+              renderer.c_str(), floorMean, floorX);
   double heaviest = 0;
   for (size_t k = 0; k < scenes.size(); ++k) {
     const Sample& s = samples[k];
@@ -438,12 +445,13 @@ int main(int argc, char** argv) {
     if (s.xPassesCounted > 0) {
       std::snprintf(xs, sizeof xs, "%.0f µs", s.xTicks * 10000.0 / s.xPassesCounted);
     }
-    std::printf("| %s | %s | %.0f µs | **%.2f** | p95 %.2f | %s | %.1f |\n", renderer.c_str(), scenes[k].name,
-                mean, ratio, Percentile(s.sceneUs, 0.95) / floorMean, xs,
+    std::printf("| %s | %s | %.0f µs | **%.2f** | p95 %.2f | %s | %.1f |\n", renderer.c_str(),
+                scenes[k].name, mean, ratio, Percentile(s.sceneUs, 0.95) / floorMean, xs,
                 s.allocPasses ? static_cast<double>(s.allocations) / s.allocPasses : 0.0);
   }
   std::printf("RESULT %s heaviest %.2f\n", renderer.c_str(), heaviest);
-  if (!sites.empty()) std::printf("ALLOCATION SITES (%s, 60 mission passes):\n%s", renderer.c_str(), sites.c_str());
+  if (!sites.empty())
+    std::printf("ALLOCATION SITES (%s, 60 mission passes):\n%s", renderer.c_str(), sites.c_str());
   ShutDownGame();
   return 0;
 }

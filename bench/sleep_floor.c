@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
     late[k - 1] = Now() - deadline;
   }
   qsort(late, (size_t)n, sizeof late[0], Compare);
-  printf("FLOOR %d %.3f %.3f %.3f\n", n, late[n / 2] / 1e6, late[(int)(0.99 * n)] / 1e6, late[n - 1] / 1e6);
+  printf("FLOOR %d %.3f %.3f %.3f\n", n, late[n / 2] / 1e6, late[(int)(0.99 * n)] / 1e6,
+         late[n - 1] / 1e6);
   free(late);
   return 0;
 }

@@ -35,12 +35,12 @@ constexpr double kPi = 3.14159265358979323846;
 // ---------------------------------------------------------------- utilities
 
 struct Noise {  // a plain 32-bit LCG: reproducible on every machine
-    uint32_t s;
-    explicit Noise(uint32_t seed) : s(seed) {}
-    double next() {
-        s = s * 1664525u + 1013904223u;
-        return double(s >> 8) / double(1 << 23) - 1.0;  // -1..1
-    }
+  uint32_t s;
+  explicit Noise(uint32_t seed) : s(seed) {}
+  double next() {
+    s = s * 1664525u + 1013904223u;
+    return double(s >> 8) / double(1 << 23) - 1.0;  // -1..1
+  }
 };
 
 double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
@@ -48,253 +48,272 @@ double midiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
 // Chamberlin state-variable filter; stable for the cut-offs used here
 // (kept below a sixth of the sample rate).
 struct Svf {
-    double low = 0, band = 0;
-    double lowpass(double in, double cutoffHz, double q) {
-        double f = 2.0 * std::sin(kPi * std::min(cutoffHz, kRate / 6.0) / kRate);
-        double high = in - low - q * band;
-        band += f * high;
-        low += f * band;
-        return low;
-    }
+  double low = 0, band = 0;
+  double lowpass(double in, double cutoffHz, double q) {
+    double f = 2.0 * std::sin(kPi * std::min(cutoffHz, kRate / 6.0) / kRate);
+    double high = in - low - q * band;
+    band += f * high;
+    low += f * band;
+    return low;
+  }
 };
 
 // Linear attack, exponential-ish decay to sustain, linear release after the
 // gate closes. Times in seconds.
 struct Adsr {
-    double a, d, s, r;
-    double at(double t, double gate) const {
-        double lvl;
-        if (t < a) lvl = t / a;
-        else lvl = s + (1.0 - s) * std::exp(-(t - a) / std::max(d, 1e-4));
-        if (t >= gate) {
-            double g = gate < a ? gate / a : s + (1.0 - s) * std::exp(-(gate - a) / std::max(d, 1e-4));
-            double k = 1.0 - (t - gate) / r;
-            lvl = k > 0 ? g * k : 0.0;
-        }
-        return lvl;
+  double a, d, s, r;
+  double at(double t, double gate) const {
+    double lvl;
+    if (t < a)
+      lvl = t / a;
+    else
+      lvl = s + (1.0 - s) * std::exp(-(t - a) / std::max(d, 1e-4));
+    if (t >= gate) {
+      double g = gate < a ? gate / a : s + (1.0 - s) * std::exp(-(gate - a) / std::max(d, 1e-4));
+      double k = 1.0 - (t - gate) / r;
+      lvl = k > 0 ? g * k : 0.0;
     }
-    double length(double gate) const { return gate + r; }
+    return lvl;
+  }
+  double length(double gate) const { return gate + r; }
 };
 
 // PolyBLEP-corrected saw and pulse: cheap and free of the worst aliasing.
 double polyBlep(double t, double dt) {
-    if (t < dt) { t /= dt; return t + t - t * t - 1.0; }
-    if (t > 1.0 - dt) { t = (t - 1.0) / dt; return t * t + t + t + 1.0; }
-    return 0.0;
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1.0;
+  }
+  if (t > 1.0 - dt) {
+    t = (t - 1.0) / dt;
+    return t * t + t + t + 1.0;
+  }
+  return 0.0;
 }
 double sawAt(double phase, double dt) { return 2.0 * phase - 1.0 - polyBlep(phase, dt); }
 double pulseAt(double phase, double dt, double width) {
-    double p2 = phase + (1.0 - width);
-    if (p2 >= 1.0) p2 -= 1.0;
-    return sawAt(phase, dt) - sawAt(p2, dt);
+  double p2 = phase + (1.0 - width);
+  if (p2 >= 1.0) p2 -= 1.0;
+  return sawAt(phase, dt) - sawAt(p2, dt);
 }
 
 // ---------------------------------------------------------------- mixing bus
 
 struct Bus {
-    std::vector<float> l, r, sendL, sendR;  // dry and effect-send signals
-    explicit Bus(size_t n) : l(n), r(n), sendL(n), sendR(n) {}
-    size_t size() const { return l.size(); }
-    void add(size_t i, double v, double pan, double send) {
-        if (i >= l.size()) return;
-        double gl = std::cos((pan + 1) * kPi / 4), gr = std::sin((pan + 1) * kPi / 4);
-        l[i] += float(v * gl);
-        r[i] += float(v * gr);
-        sendL[i] += float(v * gl * send);
-        sendR[i] += float(v * gr * send);
-    }
+  std::vector<float> l, r, sendL, sendR;  // dry and effect-send signals
+  explicit Bus(size_t n) : l(n), r(n), sendL(n), sendR(n) {}
+  size_t size() const { return l.size(); }
+  void add(size_t i, double v, double pan, double send) {
+    if (i >= l.size()) return;
+    double gl = std::cos((pan + 1) * kPi / 4), gr = std::sin((pan + 1) * kPi / 4);
+    l[i] += float(v * gl);
+    r[i] += float(v * gr);
+    sendL[i] += float(v * gl * send);
+    sendR[i] += float(v * gr * send);
+  }
 };
 
 enum class Inst { Lead, Bass, Pad, Arp, Bell, Kick, Snare, Hat, OpenHat, Crash };
 
 struct Note {
-    double start;   // seconds
-    double gate;    // seconds the key is held
-    double pitch;   // MIDI note number
-    double vel;     // 0..1
-    Inst inst;
-    double pan;     // -1 left .. 1 right
+  double start;  // seconds
+  double gate;  // seconds the key is held
+  double pitch;  // MIDI note number
+  double vel;  // 0..1
+  Inst inst;
+  double pan;  // -1 left .. 1 right
 };
 
 // Renders one note into the bus. `seed` makes the noise of each drum hit its own.
 void renderNote(Bus &bus, const Note &n, uint32_t seed) {
-    const size_t s0 = size_t(std::llround(n.start * kRate));
-    const double hz = midiHz(n.pitch);
-    const double dt = hz / kRate;
-    Noise noise(seed);
-    Svf f1, f2;
-    double ph1 = 0, ph2 = 0.31, ph3 = 0.67, sub = 0;
-    size_t len;
-    switch (n.inst) {
+  const size_t s0 = size_t(std::llround(n.start * kRate));
+  const double hz = midiHz(n.pitch);
+  const double dt = hz / kRate;
+  Noise noise(seed);
+  Svf f1, f2;
+  double ph1 = 0, ph2 = 0.31, ph3 = 0.67, sub = 0;
+  size_t len;
+  switch (n.inst) {
     case Inst::Lead: {
-        Adsr env{0.012, 0.25, 0.7, 0.12};
-        len = size_t(env.length(n.gate) * kRate) + 1;
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            double vib = 1.0 + 0.0045 * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, std::max(0.0, (t - 0.18) * 4));
-            double d = dt * vib;
-            ph1 += d; if (ph1 >= 1) ph1 -= 1;
-            ph2 += d * 1.004; if (ph2 >= 1) ph2 -= 1;
-            double x = 0.55 * sawAt(ph1, d) + 0.45 * pulseAt(ph2, d * 1.004, 0.5);
-            double e = env.at(t, n.gate);
-            double cut = 900 + 3200 * e * n.vel;
-            x = f1.lowpass(x, cut, 0.9);
-            bus.add(s0 + i, 0.24 * n.vel * e * x, n.pan, 0.35);
-        }
-        break;
+      Adsr env{0.012, 0.25, 0.7, 0.12};
+      len = size_t(env.length(n.gate) * kRate) + 1;
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        double vib = 1.0 + 0.0045 * std::sin(2 * kPi * 5.5 * t) *
+                               std::min(1.0, std::max(0.0, (t - 0.18) * 4));
+        double d = dt * vib;
+        ph1 += d;
+        if (ph1 >= 1) ph1 -= 1;
+        ph2 += d * 1.004;
+        if (ph2 >= 1) ph2 -= 1;
+        double x = 0.55 * sawAt(ph1, d) + 0.45 * pulseAt(ph2, d * 1.004, 0.5);
+        double e = env.at(t, n.gate);
+        double cut = 900 + 3200 * e * n.vel;
+        x = f1.lowpass(x, cut, 0.9);
+        bus.add(s0 + i, 0.24 * n.vel * e * x, n.pan, 0.35);
+      }
+      break;
     }
     case Inst::Bell: {  // two-operator FM bell for counter-melodies and the intro
-        Adsr env{0.004, 0.6, 0.0, 0.3};
-        len = size_t(std::min(env.length(n.gate), n.gate + 1.2) * kRate) + 1;
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            double e = env.at(t, n.gate);
-            double idx = 2.2 * std::exp(-t * 5);
-            double x = std::sin(2 * kPi * hz * t + idx * std::sin(2 * kPi * hz * 3.5 * t));
-            bus.add(s0 + i, 0.16 * n.vel * e * x, n.pan, 0.5);
-        }
-        break;
+      Adsr env{0.004, 0.6, 0.0, 0.3};
+      len = size_t(std::min(env.length(n.gate), n.gate + 1.2) * kRate) + 1;
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        double e = env.at(t, n.gate);
+        double idx = 2.2 * std::exp(-t * 5);
+        double x = std::sin(2 * kPi * hz * t + idx * std::sin(2 * kPi * hz * 3.5 * t));
+        bus.add(s0 + i, 0.16 * n.vel * e * x, n.pan, 0.5);
+      }
+      break;
     }
     case Inst::Bass: {
-        Adsr env{0.004, 0.18, 0.55, 0.05};
-        len = size_t(env.length(n.gate) * kRate) + 1;
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            ph1 += dt; if (ph1 >= 1) ph1 -= 1;
-            sub += dt * 0.5; if (sub >= 1) sub -= 1;
-            double e = env.at(t, n.gate);
-            double x = 0.6 * sawAt(ph1, dt) + 0.25 * pulseAt(ph1, dt, 0.3) + 0.5 * std::sin(2 * kPi * ph1) +
-                       0.3 * std::sin(2 * kPi * sub);
-            double cut = 220 + 1400 * std::exp(-t * 9) * n.vel;
-            x = f1.lowpass(x, cut, 0.7);
-            bus.add(s0 + i, 0.42 * n.vel * e * x, 0.0, 0.03);
-        }
-        break;
+      Adsr env{0.004, 0.18, 0.55, 0.05};
+      len = size_t(env.length(n.gate) * kRate) + 1;
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        ph1 += dt;
+        if (ph1 >= 1) ph1 -= 1;
+        sub += dt * 0.5;
+        if (sub >= 1) sub -= 1;
+        double e = env.at(t, n.gate);
+        double x = 0.6 * sawAt(ph1, dt) + 0.25 * pulseAt(ph1, dt, 0.3) +
+                   0.5 * std::sin(2 * kPi * ph1) + 0.3 * std::sin(2 * kPi * sub);
+        double cut = 220 + 1400 * std::exp(-t * 9) * n.vel;
+        x = f1.lowpass(x, cut, 0.7);
+        bus.add(s0 + i, 0.42 * n.vel * e * x, 0.0, 0.03);
+      }
+      break;
     }
     case Inst::Pad: {
-        Adsr env{0.35, 1.0, 0.8, 0.6};
-        len = size_t(env.length(n.gate) * kRate) + 1;
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            ph1 += dt * 0.996; if (ph1 >= 1) ph1 -= 1;
-            ph2 += dt * 1.004; if (ph2 >= 1) ph2 -= 1;
-            ph3 += dt * 0.5; if (ph3 >= 1) ph3 -= 1;
-            double e = env.at(t, n.gate);
-            double a = sawAt(ph1, dt * 0.996), b = sawAt(ph2, dt * 1.004);
-            double c = std::sin(2 * kPi * ph3);
-            double xl = f1.lowpass(0.7 * a + 0.3 * c, 1500, 1.1);
-            double xr = f2.lowpass(0.7 * b + 0.3 * c, 1500, 1.1);
-            double v = 0.075 * n.vel * e;
-            bus.add(s0 + i, v * xl, -0.6, 0.45);
-            bus.add(s0 + i, v * xr, 0.6, 0.45);
-        }
-        break;
+      Adsr env{0.35, 1.0, 0.8, 0.6};
+      len = size_t(env.length(n.gate) * kRate) + 1;
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        ph1 += dt * 0.996;
+        if (ph1 >= 1) ph1 -= 1;
+        ph2 += dt * 1.004;
+        if (ph2 >= 1) ph2 -= 1;
+        ph3 += dt * 0.5;
+        if (ph3 >= 1) ph3 -= 1;
+        double e = env.at(t, n.gate);
+        double a = sawAt(ph1, dt * 0.996), b = sawAt(ph2, dt * 1.004);
+        double c = std::sin(2 * kPi * ph3);
+        double xl = f1.lowpass(0.7 * a + 0.3 * c, 1500, 1.1);
+        double xr = f2.lowpass(0.7 * b + 0.3 * c, 1500, 1.1);
+        double v = 0.075 * n.vel * e;
+        bus.add(s0 + i, v * xl, -0.6, 0.45);
+        bus.add(s0 + i, v * xr, 0.6, 0.45);
+      }
+      break;
     }
     case Inst::Arp: {
-        Adsr env{0.002, 0.09, 0.0, 0.03};
-        len = size_t(std::min(env.length(n.gate), 0.4) * kRate) + 1;
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            ph1 += dt; if (ph1 >= 1) ph1 -= 1;
-            double e = env.at(t, n.gate);
-            double x = pulseAt(ph1, dt, 0.25);
-            x = f1.lowpass(x, 1200 + 3000 * e, 1.0);
-            bus.add(s0 + i, 0.10 * n.vel * e * x, n.pan, 0.6);
-        }
-        break;
+      Adsr env{0.002, 0.09, 0.0, 0.03};
+      len = size_t(std::min(env.length(n.gate), 0.4) * kRate) + 1;
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        ph1 += dt;
+        if (ph1 >= 1) ph1 -= 1;
+        double e = env.at(t, n.gate);
+        double x = pulseAt(ph1, dt, 0.25);
+        x = f1.lowpass(x, 1200 + 3000 * e, 1.0);
+        bus.add(s0 + i, 0.10 * n.vel * e * x, n.pan, 0.6);
+      }
+      break;
     }
     case Inst::Kick: {
-        len = size_t(0.42 * kRate);
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            double f = 48 + 110 * std::exp(-t * 28);
-            ph1 += f / kRate; if (ph1 >= 1) ph1 -= 1;
-            double e = std::min(1.0, t / 0.0015) * std::exp(-t * 9.5);
-            double click = std::exp(-t * 400) * noise.next() * 0.08;
-            bus.add(s0 + i, 0.62 * n.vel * (e * std::sin(2 * kPi * ph1) + click), 0.0, 0.02);
-        }
-        break;
+      len = size_t(0.42 * kRate);
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        double f = 48 + 110 * std::exp(-t * 28);
+        ph1 += f / kRate;
+        if (ph1 >= 1) ph1 -= 1;
+        double e = std::min(1.0, t / 0.0015) * std::exp(-t * 9.5);
+        double click = std::exp(-t * 400) * noise.next() * 0.08;
+        bus.add(s0 + i, 0.62 * n.vel * (e * std::sin(2 * kPi * ph1) + click), 0.0, 0.02);
+      }
+      break;
     }
     case Inst::Snare: {
-        len = size_t(0.3 * kRate);
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            ph1 += 190.0 / kRate; if (ph1 >= 1) ph1 -= 1;
-            double atk = std::min(1.0, t / 0.001);
-            double tone = std::sin(2 * kPi * ph1) * std::exp(-t * 22);
-            double nz = noise.next();
-            double band = nz - f1.lowpass(nz, 1200, 0.8);          // high-passed noise
-            band = f2.lowpass(band, 7000, 1.0) * std::exp(-t * 16);
-            bus.add(s0 + i, 0.30 * n.vel * atk * (0.55 * tone + 0.9 * band), 0.05, 0.25);
-        }
-        break;
+      len = size_t(0.3 * kRate);
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        ph1 += 190.0 / kRate;
+        if (ph1 >= 1) ph1 -= 1;
+        double atk = std::min(1.0, t / 0.001);
+        double tone = std::sin(2 * kPi * ph1) * std::exp(-t * 22);
+        double nz = noise.next();
+        double band = nz - f1.lowpass(nz, 1200, 0.8);  // high-passed noise
+        band = f2.lowpass(band, 7000, 1.0) * std::exp(-t * 16);
+        bus.add(s0 + i, 0.30 * n.vel * atk * (0.55 * tone + 0.9 * band), 0.05, 0.25);
+      }
+      break;
     }
     case Inst::Hat:
     case Inst::OpenHat:
     case Inst::Crash: {
-        const double decay = n.inst == Inst::Hat ? 45.0 : n.inst == Inst::OpenHat ? 9.0 : 2.2;
-        const double amp = n.inst == Inst::Crash ? 0.13 : 0.11;
-        len = size_t((n.inst == Inst::Crash ? 1.8 : n.inst == Inst::OpenHat ? 0.5 : 0.12) * kRate);
-        for (size_t i = 0; i < len; ++i) {
-            double t = double(i) / kRate;
-            double nz = noise.next();
-            double hp = nz - f1.lowpass(nz, 6500, 0.7);
-            double e = std::min(1.0, t / 0.0008) * std::exp(-t * decay);
-            if (n.inst == Inst::Crash && t > 1.5) e *= (1.8 - t) / 0.3;  // fade so it ends at zero
-            bus.add(s0 + i, amp * n.vel * e * hp, n.pan, 0.2);
-        }
-        break;
+      const double decay = n.inst == Inst::Hat ? 45.0 : n.inst == Inst::OpenHat ? 9.0 : 2.2;
+      const double amp = n.inst == Inst::Crash ? 0.13 : 0.11;
+      len = size_t((n.inst == Inst::Crash ? 1.8 : n.inst == Inst::OpenHat ? 0.5 : 0.12) * kRate);
+      for (size_t i = 0; i < len; ++i) {
+        double t = double(i) / kRate;
+        double nz = noise.next();
+        double hp = nz - f1.lowpass(nz, 6500, 0.7);
+        double e = std::min(1.0, t / 0.0008) * std::exp(-t * decay);
+        if (n.inst == Inst::Crash && t > 1.5) e *= (1.8 - t) / 0.3;  // fade so it ends at zero
+        bus.add(s0 + i, amp * n.vel * e * hp, n.pan, 0.2);
+      }
+      break;
     }
-    }
+  }
 }
 
 // Ping-pong echo followed by a Schroeder reverb on the send bus; both are
 // time-invariant so a looped render stays seamless.
 void applyEffects(Bus &bus, double beatSec, double echoMix, double reverbMix) {
-    const size_t n = bus.size();
-    std::vector<float> wetL(n), wetR(n);
-    // Echo: a dotted eighth, feeding back across the channels.
-    const size_t dly = size_t(std::llround(beatSec * 0.75 * kRate));
-    for (size_t i = 0; i < n; ++i) {
-        double fbL = i >= dly ? wetR[i - dly] : 0.0;
-        double fbR = i >= dly ? wetL[i - dly] : 0.0;
-        double inL = i >= dly ? bus.sendR[i - dly] : 0.0, inR = i >= dly ? bus.sendL[i - dly] : 0.0;
-        wetL[i] = float(0.42 * fbL + 0.5 * inL);
-        wetR[i] = float(0.42 * fbR + 0.5 * inR);
+  const size_t n = bus.size();
+  std::vector<float> wetL(n), wetR(n);
+  // Echo: a dotted eighth, feeding back across the channels.
+  const size_t dly = size_t(std::llround(beatSec * 0.75 * kRate));
+  for (size_t i = 0; i < n; ++i) {
+    double fbL = i >= dly ? wetR[i - dly] : 0.0;
+    double fbR = i >= dly ? wetL[i - dly] : 0.0;
+    double inL = i >= dly ? bus.sendR[i - dly] : 0.0, inR = i >= dly ? bus.sendL[i - dly] : 0.0;
+    wetL[i] = float(0.42 * fbL + 0.5 * inL);
+    wetR[i] = float(0.42 * fbR + 0.5 * inR);
+  }
+  // Reverb: four damped combs in parallel per side, two all-passes in series.
+  const int combLen[2][4] = {{1557, 1617, 1491, 1422}, {1580, 1640, 1514, 1445}};
+  const int apLen[2][2] = {{225, 556}, {248, 579}};
+  for (int side = 0; side < 2; ++side) {
+    const std::vector<float> &in = side ? bus.sendR : bus.sendL;
+    std::vector<float> acc(n, 0.0f);
+    for (int c = 0; c < 4; ++c) {
+      std::vector<float> buf(combLen[side][c], 0.0f);
+      size_t pos = 0;
+      double damp = 0;
+      for (size_t i = 0; i < n; ++i) {
+        double out = buf[pos];
+        damp = out * 0.6 + damp * 0.4;
+        buf[pos] = float(in[i] * 0.5 + damp * 0.8);
+        acc[i] += float(out);
+        if (++pos == buf.size()) pos = 0;
+      }
     }
-    // Reverb: four damped combs in parallel per side, two all-passes in series.
-    const int combLen[2][4] = {{1557, 1617, 1491, 1422}, {1580, 1640, 1514, 1445}};
-    const int apLen[2][2] = {{225, 556}, {248, 579}};
-    for (int side = 0; side < 2; ++side) {
-        const std::vector<float> &in = side ? bus.sendR : bus.sendL;
-        std::vector<float> acc(n, 0.0f);
-        for (int c = 0; c < 4; ++c) {
-            std::vector<float> buf(combLen[side][c], 0.0f);
-            size_t pos = 0;
-            double damp = 0;
-            for (size_t i = 0; i < n; ++i) {
-                double out = buf[pos];
-                damp = out * 0.6 + damp * 0.4;
-                buf[pos] = float(in[i] * 0.5 + damp * 0.8);
-                acc[i] += float(out);
-                if (++pos == buf.size()) pos = 0;
-            }
-        }
-        for (int a = 0; a < 2; ++a) {
-            std::vector<float> buf(apLen[side][a], 0.0f);
-            size_t pos = 0;
-            for (size_t i = 0; i < n; ++i) {
-                double b = buf[pos];
-                double out = -acc[i] + b;
-                buf[pos] = float(acc[i] + b * 0.5);
-                acc[i] = float(out);
-                if (++pos == buf.size()) pos = 0;
-            }
-        }
-        std::vector<float> &dry = side ? bus.r : bus.l;
-        std::vector<float> &echo = side ? wetR : wetL;
-        for (size_t i = 0; i < n; ++i) dry[i] += float(echoMix * echo[i] + reverbMix * 0.25 * acc[i]);
+    for (int a = 0; a < 2; ++a) {
+      std::vector<float> buf(apLen[side][a], 0.0f);
+      size_t pos = 0;
+      for (size_t i = 0; i < n; ++i) {
+        double b = buf[pos];
+        double out = -acc[i] + b;
+        buf[pos] = float(acc[i] + b * 0.5);
+        acc[i] = float(out);
+        if (++pos == buf.size()) pos = 0;
+      }
     }
+    std::vector<float> &dry = side ? bus.r : bus.l;
+    std::vector<float> &echo = side ? wetR : wetL;
+    for (size_t i = 0; i < n; ++i) dry[i] += float(echoMix * echo[i] + reverbMix * 0.25 * acc[i]);
+  }
 }
 
 // ---------------------------------------------------------------- composition
@@ -304,44 +323,47 @@ const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
 const int kMinor[7] = {0, 2, 3, 5, 7, 8, 10};
 
 struct Chord {
-    int root;       // semitones above the key's tonic
-    bool minor;     // minor or major triad
-    bool seventh;   // add the minor seventh
+  int root;  // semitones above the key's tonic
+  bool minor;  // minor or major triad
+  bool seventh;  // add the minor seventh
 };
 
 // Parses a chord symbol relative to the key: "i", "iv", "VI", "V7", "bVII"...
 Chord parseChord(const std::string &sym, const int *scale) {
-    std::string s = sym;
-    int shift = 0;
-    if (!s.empty() && s[0] == 'b') { shift = -1; s = s.substr(1); }
-    bool seventh = !s.empty() && s.back() == '7';
-    if (seventh) s.pop_back();
-    static const char *up[] = {"I", "II", "III", "IV", "V", "VI", "VII"};
-    static const char *lo[] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
-    for (int d = 0; d < 7; ++d) {
-        if (s == up[d]) return Chord{scale[d] + shift, false, seventh};
-        if (s == lo[d]) return Chord{scale[d] + shift, true, seventh};
-    }
-    std::fprintf(stderr, "pulsewake-synth: bad chord '%s'\n", sym.c_str());
-    std::exit(2);
+  std::string s = sym;
+  int shift = 0;
+  if (!s.empty() && s[0] == 'b') {
+    shift = -1;
+    s = s.substr(1);
+  }
+  bool seventh = !s.empty() && s.back() == '7';
+  if (seventh) s.pop_back();
+  static const char *up[] = {"I", "II", "III", "IV", "V", "VI", "VII"};
+  static const char *lo[] = {"i", "ii", "iii", "iv", "v", "vi", "vii"};
+  for (int d = 0; d < 7; ++d) {
+    if (s == up[d]) return Chord{scale[d] + shift, false, seventh};
+    if (s == lo[d]) return Chord{scale[d] + shift, true, seventh};
+  }
+  std::fprintf(stderr, "pulsewake-synth: bad chord '%s'\n", sym.c_str());
+  std::exit(2);
 }
 
 std::vector<std::string> split(const std::string &s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ' ' || c == '|' || c == '\n') {
-            if (!cur.empty()) out.push_back(cur), cur.clear();
-        } else {
-            cur += c;
-        }
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == ' ' || c == '|' || c == '\n') {
+      if (!cur.empty()) out.push_back(cur), cur.clear();
+    } else {
+      cur += c;
     }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
 }
 
 struct MelodyNote {
-    double beat, beats, pitch;
+  double beat, beats, pitch;
 };
 
 // A melody in scale degrees: "5:4 3:2 1+:2 r:4 7#-:8 ~:4"
@@ -349,312 +371,339 @@ struct MelodyNote {
 //   each '+' an octave up and each '-' an octave down, ':' then the length
 //   in sixteenth notes; "r" is a rest and "~" lengthens the previous note.
 std::vector<MelodyNote> parseMelody(const std::string &text, int tonicMidi, const int *scale) {
-    std::vector<MelodyNote> out;
-    double beat = 0;
-    for (const std::string &tok : split(text)) {
-        size_t colon = tok.find(':');
-        if (colon == std::string::npos) { std::fprintf(stderr, "bad melody token %s\n", tok.c_str()); std::exit(2); }
-        double beats = std::atof(tok.c_str() + colon + 1) / 4.0;
-        std::string head = tok.substr(0, colon);
-        if (head == "r") { beat += beats; continue; }
-        if (head == "~") { if (!out.empty()) out.back().beats += beats; beat += beats; continue; }
-        int deg = head[0] - '1';
-        int pitch = tonicMidi + scale[deg];
-        for (size_t k = 1; k < head.size(); ++k) {
-            if (head[k] == '#') pitch += 1;
-            else if (head[k] == 'b') pitch -= 1;
-            else if (head[k] == '+') pitch += 12;
-            else if (head[k] == '-') pitch -= 12;
-        }
-        out.push_back({beat, beats, double(pitch)});
-        beat += beats;
+  std::vector<MelodyNote> out;
+  double beat = 0;
+  for (const std::string &tok : split(text)) {
+    size_t colon = tok.find(':');
+    if (colon == std::string::npos) {
+      std::fprintf(stderr, "bad melody token %s\n", tok.c_str());
+      std::exit(2);
     }
-    return out;
+    double beats = std::atof(tok.c_str() + colon + 1) / 4.0;
+    std::string head = tok.substr(0, colon);
+    if (head == "r") {
+      beat += beats;
+      continue;
+    }
+    if (head == "~") {
+      if (!out.empty()) out.back().beats += beats;
+      beat += beats;
+      continue;
+    }
+    int deg = head[0] - '1';
+    int pitch = tonicMidi + scale[deg];
+    for (size_t k = 1; k < head.size(); ++k) {
+      if (head[k] == '#')
+        pitch += 1;
+      else if (head[k] == 'b')
+        pitch -= 1;
+      else if (head[k] == '+')
+        pitch += 12;
+      else if (head[k] == '-')
+        pitch -= 12;
+    }
+    out.push_back({beat, beats, double(pitch)});
+    beat += beats;
+  }
+  return out;
 }
 
 // One track's score, built section by section.
 struct Score {
-    double bpm;
-    int tonic;           // MIDI note of the key's tonic in the bass register's octave above
-    const int *scale;
-    std::vector<Note> notes;
-    double beatSec() const { return 60.0 / bpm; }
-    double t(double beat) const { return beat * beatSec(); }
-    void add(double beat, double beats, double pitch, double vel, Inst inst, double pan = 0.0) {
-        notes.push_back({t(beat), t(beats), pitch, vel, inst, pan});
-    }
+  double bpm;
+  int tonic;  // MIDI note of the key's tonic in the bass register's octave above
+  const int *scale;
+  std::vector<Note> notes;
+  double beatSec() const { return 60.0 / bpm; }
+  double t(double beat) const { return beat * beatSec(); }
+  void add(double beat, double beats, double pitch, double vel, Inst inst, double pan = 0.0) {
+    notes.push_back({t(beat), t(beats), pitch, vel, inst, pan});
+  }
 };
 
 // Drum grooves, one bar of sixteen steps. Characters: 'x' full hit, 'o' soft
 // hit, '.' nothing.
 struct Groove {
-    const char *kick, *snare, *hat, *openHat;
+  const char *kick, *snare, *hat, *openHat;
 };
 
 void addDrums(Score &sc, int bar, const Groove &g, double vel) {
-    for (int s = 0; s < 16; ++s) {
-        double beat = bar * 4 + s * 0.25;
-        auto hit = [&](const char *pat, Inst inst, double pan) {
-            if (pat && pat[s] == 'x') sc.add(beat, 0.1, 60, vel, inst, pan);
-            else if (pat && pat[s] == 'o') sc.add(beat, 0.1, 60, vel * 0.55, inst, pan);
-        };
-        hit(g.kick, Inst::Kick, 0.0);
-        hit(g.snare, Inst::Snare, 0.0);
-        hit(g.hat, Inst::Hat, (s % 2) ? 0.25 : -0.15);
-        hit(g.openHat, Inst::OpenHat, 0.3);
-    }
+  for (int s = 0; s < 16; ++s) {
+    double beat = bar * 4 + s * 0.25;
+    auto hit = [&](const char *pat, Inst inst, double pan) {
+      if (pat && pat[s] == 'x')
+        sc.add(beat, 0.1, 60, vel, inst, pan);
+      else if (pat && pat[s] == 'o')
+        sc.add(beat, 0.1, 60, vel * 0.55, inst, pan);
+    };
+    hit(g.kick, Inst::Kick, 0.0);
+    hit(g.snare, Inst::Snare, 0.0);
+    hit(g.hat, Inst::Hat, (s % 2) ? 0.25 : -0.15);
+    hit(g.openHat, Inst::OpenHat, 0.3);
+  }
 }
 
 // The chord tones (MIDI) of a chord around a register.
 std::vector<int> chordTones(const Score &sc, const Chord &c, int base) {
-    int root = sc.tonic + c.root;
-    while (root < base) root += 12;
-    while (root >= base + 12) root -= 12;
-    std::vector<int> v = {root, root + (c.minor ? 3 : 4), root + 7};
-    if (c.seventh) v.push_back(root + 10);
-    return v;
+  int root = sc.tonic + c.root;
+  while (root < base) root += 12;
+  while (root >= base + 12) root -= 12;
+  std::vector<int> v = {root, root + (c.minor ? 3 : 4), root + 7};
+  if (c.seventh) v.push_back(root + 10);
+  return v;
 }
 
 // Bass patterns, one bar in sixteenths: a digit is an interval step of the
 // chord (1 root, 5 fifth, 8 octave, 3 third, 7 seventh), '-' holds the
 // previous note, '.' is silence.
 void addBass(Score &sc, int bar, const Chord &c, const char *pat, double vel) {
-    // The bass root always lies in C2..B2: low enough to carry the harmony,
-    // high enough to stay audible on small speakers.
-    int root = sc.tonic + c.root;
-    while (root >= 48) root -= 12;
-    while (root < 36) root += 12;
-    for (int s = 0; s < 16; ++s) {
-        char ch = pat[s];
-        if (ch == '-' || ch == '.') continue;
-        int len = 1;
-        while (s + len < 16 && pat[s + len] == '-') ++len;
-        int iv = ch == '1' ? 0 : ch == '5' ? 7 : ch == '8' ? 12 : ch == '3' ? (c.minor ? 3 : 4) : ch == '7' ? 10 : 0;
-        sc.add(bar * 4 + s * 0.25, len * 0.25 * 0.92, root + iv, vel * (s % 4 == 0 ? 1.0 : 0.85), Inst::Bass);
-    }
+  // The bass root always lies in C2..B2: low enough to carry the harmony,
+  // high enough to stay audible on small speakers.
+  int root = sc.tonic + c.root;
+  while (root >= 48) root -= 12;
+  while (root < 36) root += 12;
+  for (int s = 0; s < 16; ++s) {
+    char ch = pat[s];
+    if (ch == '-' || ch == '.') continue;
+    int len = 1;
+    while (s + len < 16 && pat[s + len] == '-') ++len;
+    int iv = ch == '1'   ? 0
+             : ch == '5' ? 7
+             : ch == '8' ? 12
+             : ch == '3' ? (c.minor ? 3 : 4)
+             : ch == '7' ? 10
+                         : 0;
+    sc.add(bar * 4 + s * 0.25, len * 0.25 * 0.92, root + iv, vel * (s % 4 == 0 ? 1.0 : 0.85),
+           Inst::Bass);
+  }
 }
 
 void addPad(Score &sc, int bar, const Chord &c, double vel, double beats = 4) {
-    for (int p : chordTones(sc, c, 55)) sc.add(bar * 4, beats * 0.98, p, vel, Inst::Pad);
+  for (int p : chordTones(sc, c, 55)) sc.add(bar * 4, beats * 0.98, p, vel, Inst::Pad);
 }
 
 // Arpeggio over the chord: `order` indexes chord tones (0..3, with '+' for
 // the octave above), one step per `step` beats.
 void addArp(Score &sc, int bar, const Chord &c, const char *order, double step, double vel) {
-    std::vector<int> tones = chordTones(sc, c, 57);
-    int n = int(std::string(order).size());
-    int steps = int(std::lround(4.0 / step));
-    for (int k = 0, i = 0; k < steps; ++k, i = (i + 1) % n) {
-        char ch = order[i];
-        if (ch == '.') continue;
-        int pitch = ch == '+' ? tones[0] + 12 : tones[std::min<int>(ch - '0', int(tones.size()) - 1)];
-        double pan = (k % 2) ? 0.45 : -0.45;
-        sc.add(bar * 4 + k * step, step * 0.8, pitch, vel * (k % 4 == 0 ? 1.0 : 0.8), Inst::Arp, pan);
-    }
+  std::vector<int> tones = chordTones(sc, c, 57);
+  int n = int(std::string(order).size());
+  int steps = int(std::lround(4.0 / step));
+  for (int k = 0, i = 0; k < steps; ++k, i = (i + 1) % n) {
+    char ch = order[i];
+    if (ch == '.') continue;
+    int pitch = ch == '+' ? tones[0] + 12 : tones[std::min<int>(ch - '0', int(tones.size()) - 1)];
+    double pan = (k % 2) ? 0.45 : -0.45;
+    sc.add(bar * 4 + k * step, step * 0.8, pitch, vel * (k % 4 == 0 ? 1.0 : 0.8), Inst::Arp, pan);
+  }
 }
 
-void addMelody(Score &sc, double startBeat, const std::string &text, int octave, double vel, Inst inst,
-               double pan = 0.1) {
-    for (const MelodyNote &m : parseMelody(text, sc.tonic + 12 * octave, sc.scale)) {
-        double accent = std::fmod(m.beat, 2.0) == 0.0 ? 1.0 : 0.88;
-        sc.add(startBeat + m.beat, m.beats * 0.94, m.pitch, vel * accent, inst, pan);
-    }
+void addMelody(Score &sc, double startBeat, const std::string &text, int octave, double vel,
+               Inst inst, double pan = 0.1) {
+  for (const MelodyNote &m : parseMelody(text, sc.tonic + 12 * octave, sc.scale)) {
+    double accent = std::fmod(m.beat, 2.0) == 0.0 ? 1.0 : 0.88;
+    sc.add(startBeat + m.beat, m.beats * 0.94, m.pitch, vel * accent, inst, pan);
+  }
 }
 
 struct Track {
-    std::string name;
-    Score score;
-    int bars;
-    bool loop;
-    double echoMix, reverbMix;
+  std::string name;
+  Score score;
+  int bars;
+  bool loop;
+  double echoMix, reverbMix;
 };
 
 // ---- the title: A minor, 92 BPM, 24 bars, an intro, two phrases and a
 // cadence that ends on a held A minor chord so a restart sounds natural.
 Track composeTitle() {
-    Track tr{"title", Score{92, 57, kMinor, {}}, 24, false, 0.35, 0.55};
-    Score &sc = tr.score;
-    const char *prog[24] = {"i", "VI", "III", "VII", "i", "VI", "III", "VII", "i", "VI", "VII", "V",
-                            "VI", "VII", "v", "i", "iv", "VII", "III", "V", "VI", "VII", "i", "i"};
-    Groove soft{"x.......x.......", "....o.......o...", "o.o.o.o.o.o.o.o.", nullptr};
-    Groove full{"x.....x.x.......", "....x.......x...", "x.o.x.o.x.o.x.o.", "..............x."};
-    for (int b = 0; b < 24; ++b) {
-        Chord c = parseChord(prog[b], sc.scale);
-        if (b == 11 || b == 19) c.minor = false;  // E major: the leading tone pulls home
-        if (b < 22) addPad(sc, b, c, 0.8);
-        if (b < 22) addArp(sc, b, c, b < 12 ? "0120" : "012+2102", b < 4 ? 0.5 : 0.25, b < 4 ? 0.6 : 0.5);
-        if (b >= 2 && b < 22) addBass(sc, b, c, b < 4 ? "1-------5-------" : "1--1--5-8--5--3-", 0.8);
-        if (b >= 4 && b < 12) addDrums(sc, b, soft, 0.7);
-        if (b >= 12 && b < 22) addDrums(sc, b, full, 0.75);
-    }
-    // Intro bells over the first four bars.
-    addMelody(sc, 0, "5:8 3:8 | 1+:8 6:8 | 5:8 3:8 | 2:8 5-:8", 2, 0.6, Inst::Bell, -0.3);
-    // Phrase A (bars 5..12) and phrase B (bars 13..20).
-    addMelody(sc, 16,
-              "5:6 6:2 5:4 3:4 | 4:6 3:2 1:4 3:4 | 5:6 3:2 2:4 3:4 | 2:12 r:4 |"
-              "5:6 6:2 5:4 1+:4 | 7:6 6:2 5:4 6:4 | 7:4 5:4 4:4 2:4 | 7#-:8 2:4 r:4",
-              1, 0.9, Inst::Lead);
-    addMelody(sc, 48,
-              "1+:4 7:2 6:2 6:8 | 7:4 6:2 5:2 5:8 | 5:4 4:2 3:2 2:4 5:4 | 3:12 r:4 |"
-              "4:4 6:4 1+:4 6:4 | 7:4 2+:4 7:4 5:4 | 3+:6 2+:2 1+:4 5:4 | 7#:8 5:4 7#:4",
-              1, 0.95, Inst::Lead);
-    // Counter-melody bells in phrase B.
-    addMelody(sc, 48, "3:16 | 2:16 | 7-:16 | 1:16 | 6-:16 | 7-:16 | 1:16 | 7#-:16", 1, 0.35, Inst::Bell, 0.4);
-    // The cadence: bars 21..22 lead home, bar 23 lands on A, bar 24 rings out.
-    addMelody(sc, 80, "1+:6 7:2 6:4 5:4 | 4:6 5:2 7:4 2+:4 | 1+:24", 1, 0.95, Inst::Lead);
-    Chord home = parseChord("i", sc.scale);
-    for (int p : chordTones(sc, home, 55)) sc.add(88, 7.5, p, 0.9, Inst::Pad);
-    sc.add(88, 6.0, sc.tonic - 12, 0.9, Inst::Bass);
-    sc.add(88, 0.1, 60, 0.8, Inst::Kick);
-    sc.add(88, 0.1, 60, 0.7, Inst::Crash, 0.2);
-    addMelody(sc, 88, "1:4 3:4 5:4 1+:4", 2, 0.45, Inst::Bell, -0.3);
-    return tr;
+  Track tr{"title", Score{92, 57, kMinor, {}}, 24, false, 0.35, 0.55};
+  Score &sc = tr.score;
+  const char *prog[24] = {"i",  "VI",  "III", "VII", "i",  "VI",  "III", "VII",
+                          "i",  "VI",  "VII", "V",   "VI", "VII", "v",   "i",
+                          "iv", "VII", "III", "V",   "VI", "VII", "i",   "i"};
+  Groove soft{"x.......x.......", "....o.......o...", "o.o.o.o.o.o.o.o.", nullptr};
+  Groove full{"x.....x.x.......", "....x.......x...", "x.o.x.o.x.o.x.o.", "..............x."};
+  for (int b = 0; b < 24; ++b) {
+    Chord c = parseChord(prog[b], sc.scale);
+    if (b == 11 || b == 19) c.minor = false;  // E major: the leading tone pulls home
+    if (b < 22) addPad(sc, b, c, 0.8);
+    if (b < 22)
+      addArp(sc, b, c, b < 12 ? "0120" : "012+2102", b < 4 ? 0.5 : 0.25, b < 4 ? 0.6 : 0.5);
+    if (b >= 2 && b < 22) addBass(sc, b, c, b < 4 ? "1-------5-------" : "1--1--5-8--5--3-", 0.8);
+    if (b >= 4 && b < 12) addDrums(sc, b, soft, 0.7);
+    if (b >= 12 && b < 22) addDrums(sc, b, full, 0.75);
+  }
+  // Intro bells over the first four bars.
+  addMelody(sc, 0, "5:8 3:8 | 1+:8 6:8 | 5:8 3:8 | 2:8 5-:8", 2, 0.6, Inst::Bell, -0.3);
+  // Phrase A (bars 5..12) and phrase B (bars 13..20).
+  addMelody(sc, 16,
+            "5:6 6:2 5:4 3:4 | 4:6 3:2 1:4 3:4 | 5:6 3:2 2:4 3:4 | 2:12 r:4 |"
+            "5:6 6:2 5:4 1+:4 | 7:6 6:2 5:4 6:4 | 7:4 5:4 4:4 2:4 | 7#-:8 2:4 r:4",
+            1, 0.9, Inst::Lead);
+  addMelody(sc, 48,
+            "1+:4 7:2 6:2 6:8 | 7:4 6:2 5:2 5:8 | 5:4 4:2 3:2 2:4 5:4 | 3:12 r:4 |"
+            "4:4 6:4 1+:4 6:4 | 7:4 2+:4 7:4 5:4 | 3+:6 2+:2 1+:4 5:4 | 7#:8 5:4 7#:4",
+            1, 0.95, Inst::Lead);
+  // Counter-melody bells in phrase B.
+  addMelody(sc, 48, "3:16 | 2:16 | 7-:16 | 1:16 | 6-:16 | 7-:16 | 1:16 | 7#-:16", 1, 0.35,
+            Inst::Bell, 0.4);
+  // The cadence: bars 21..22 lead home, bar 23 lands on A, bar 24 rings out.
+  addMelody(sc, 80, "1+:6 7:2 6:4 5:4 | 4:6 5:2 7:4 2+:4 | 1+:24", 1, 0.95, Inst::Lead);
+  Chord home = parseChord("i", sc.scale);
+  for (int p : chordTones(sc, home, 55)) sc.add(88, 7.5, p, 0.9, Inst::Pad);
+  sc.add(88, 6.0, sc.tonic - 12, 0.9, Inst::Bass);
+  sc.add(88, 0.1, 60, 0.8, Inst::Kick);
+  sc.add(88, 0.1, 60, 0.7, Inst::Crash, 0.2);
+  addMelody(sc, 88, "1:4 3:4 5:4 1+:4", 2, 0.45, Inst::Bell, -0.3);
+  return tr;
 }
 
 // ---- Easy: C major, 100 BPM, 16 bars, light and walking.
 Track composeEasy() {
-    Track tr{"game_easy", Score{100, 60, kMajor, {}}, 16, true, 0.3, 0.5};
-    Score &sc = tr.score;
-    const char *prog[16] = {"I", "vi", "IV", "V", "I", "vi", "ii", "V", "IV", "V", "iii", "vi", "ii", "V", "I", "V"};
-    Groove g{"x.......x..x....", "....x.......x...", "x.x.x.x.x.x.x.x.", nullptr};
-    for (int b = 0; b < 16; ++b) {
-        Chord c = parseChord(prog[b], sc.scale);
-        addPad(sc, b, c, 0.7);
-        addArp(sc, b, c, "0121", 0.5, 0.55);
-        addBass(sc, b, c, "1---5---8---5---", 0.75);
-        addDrums(sc, b, g, 0.6);
-    }
-    addMelody(sc, 0,
-              "3:4 5:4 6:4 5:4 | 1+:6 7:2 6:8 | 6:4 1+:4 7:4 6:4 | 5:12 r:4 |"
-              "3:4 5:4 6:4 5:4 | 1+:6 2+:2 1+:8 | 2+:4 1+:4 6:4 4:4 | 5:12 r:4 |"
-              "6:4 5:4 4:4 6:4 | 5:4 4:4 2:4 5:4 | 3:4 5:4 7:4 5:4 | 6:12 r:4 |"
-              "4:4 6:4 1+:4 6:4 | 7:6 6:2 5:4 2:4 | 1:12 r:4 | 2:4 5:4 7:4 2+:4",
-              1, 0.85, Inst::Lead);
-    return tr;
+  Track tr{"game_easy", Score{100, 60, kMajor, {}}, 16, true, 0.3, 0.5};
+  Score &sc = tr.score;
+  const char *prog[16] = {"I",  "vi", "IV",  "V",  "I",  "vi", "ii", "V",
+                          "IV", "V",  "iii", "vi", "ii", "V",  "I",  "V"};
+  Groove g{"x.......x..x....", "....x.......x...", "x.x.x.x.x.x.x.x.", nullptr};
+  for (int b = 0; b < 16; ++b) {
+    Chord c = parseChord(prog[b], sc.scale);
+    addPad(sc, b, c, 0.7);
+    addArp(sc, b, c, "0121", 0.5, 0.55);
+    addBass(sc, b, c, "1---5---8---5---", 0.75);
+    addDrums(sc, b, g, 0.6);
+  }
+  addMelody(sc, 0,
+            "3:4 5:4 6:4 5:4 | 1+:6 7:2 6:8 | 6:4 1+:4 7:4 6:4 | 5:12 r:4 |"
+            "3:4 5:4 6:4 5:4 | 1+:6 2+:2 1+:8 | 2+:4 1+:4 6:4 4:4 | 5:12 r:4 |"
+            "6:4 5:4 4:4 6:4 | 5:4 4:4 2:4 5:4 | 3:4 5:4 7:4 5:4 | 6:12 r:4 |"
+            "4:4 6:4 1+:4 6:4 | 7:6 6:2 5:4 2:4 | 1:12 r:4 | 2:4 5:4 7:4 2+:4",
+            1, 0.85, Inst::Lead);
+  return tr;
 }
 
 // ---- Normal: D minor, 120 BPM, 24 bars (A, B, A with the lead an octave up).
 Track composeNormal() {
-    Track tr{"game_normal", Score{120, 62, kMinor, {}}, 24, true, 0.3, 0.45};
-    Score &sc = tr.score;
-    const char *progA[8] = {"i", "VI", "III", "VII", "i", "VI", "iv", "V"};
-    const char *progB[8] = {"VI", "VII", "i", "i", "iv", "VII", "III", "V"};
-    Groove g{"x.....x.x.......", "....x.......x...", "x.xxx.xxx.xxx.xx", "......x........."};
-    const std::string melA =
-        "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 3:4 | 5:4 3:2 5:2 7:4 5:4 | 4:12 r:4 |"
-        "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 6:4 | 5:4 4:4 3:4 1:4 | 7#-:12 r:4";
-    const std::string melB =
-        "3:4 4:2 3:2 1:8 | 2:4 3:2 2:2 7-:8 | 1:4 3:4 5:4 1+:4 | 7:8 5:8 |"
-        "6:4 5:2 4:2 6:8 | 5:4 4:2 2:2 4:8 | 3:4 5:4 7:4 5:4 | 7#:8 2+:8";
-    for (int b = 0; b < 24; ++b) {
-        const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
-        Chord c = parseChord(sym, sc.scale);
-        if (std::string(sym) == "V") c.minor = false;
-        addPad(sc, b, c, 0.65);
-        addArp(sc, b, c, "01201202", 0.25, b >= 16 ? 0.55 : 0.42);
-        addBass(sc, b, c, "1-.1-.5-8-.5-.3-", 0.8);
-        addDrums(sc, b, g, 0.65);
-    }
-    addMelody(sc, 0, melA, 1, 0.85, Inst::Lead);
-    addMelody(sc, 32, melB, 1, 0.85, Inst::Lead);
-    addMelody(sc, 64, melA, 1, 0.85, Inst::Lead);
-    addMelody(sc, 64, melA, 2, 0.25, Inst::Bell, -0.4);
-    return tr;
+  Track tr{"game_normal", Score{120, 62, kMinor, {}}, 24, true, 0.3, 0.45};
+  Score &sc = tr.score;
+  const char *progA[8] = {"i", "VI", "III", "VII", "i", "VI", "iv", "V"};
+  const char *progB[8] = {"VI", "VII", "i", "i", "iv", "VII", "III", "V"};
+  Groove g{"x.....x.x.......", "....x.......x...", "x.xxx.xxx.xxx.xx", "......x........."};
+  const std::string melA =
+      "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 3:4 | 5:4 3:2 5:2 7:4 5:4 | 4:12 r:4 |"
+      "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 6:4 | 5:4 4:4 3:4 1:4 | 7#-:12 r:4";
+  const std::string melB =
+      "3:4 4:2 3:2 1:8 | 2:4 3:2 2:2 7-:8 | 1:4 3:4 5:4 1+:4 | 7:8 5:8 |"
+      "6:4 5:2 4:2 6:8 | 5:4 4:2 2:2 4:8 | 3:4 5:4 7:4 5:4 | 7#:8 2+:8";
+  for (int b = 0; b < 24; ++b) {
+    const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
+    Chord c = parseChord(sym, sc.scale);
+    if (std::string(sym) == "V") c.minor = false;
+    addPad(sc, b, c, 0.65);
+    addArp(sc, b, c, "01201202", 0.25, b >= 16 ? 0.55 : 0.42);
+    addBass(sc, b, c, "1-.1-.5-8-.5-.3-", 0.8);
+    addDrums(sc, b, g, 0.65);
+  }
+  addMelody(sc, 0, melA, 1, 0.85, Inst::Lead);
+  addMelody(sc, 32, melB, 1, 0.85, Inst::Lead);
+  addMelody(sc, 64, melA, 1, 0.85, Inst::Lead);
+  addMelody(sc, 64, melA, 2, 0.25, Inst::Bell, -0.4);
+  return tr;
 }
 
 // ---- Hard: E minor, 140 BPM, 24 bars, driving eighth-note bass.
 Track composeHard() {
-    Track tr{"game_hard", Score{140, 64, kMinor, {}}, 24, true, 0.25, 0.35};
-    Score &sc = tr.score;
-    const char *progA[8] = {"i", "i", "VI", "VII", "i", "i", "iv", "V"};
-    const char *progB[8] = {"VI", "VII", "v", "i", "VI", "VII", "V", "V"};
-    Groove g{"x.....x...x.x...", "....x.......x..o", "xxx.xxx.xxx.xxx.", "...x.......x...."};
-    const std::string melA =
-        "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 3+:2 r:2 3+:2 2+:2 1+:4 6:4 | 7:8 5:8 |"
-        "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
-    const std::string melB =
-        "3+:6 2+:2 1+:8 | 2+:6 1+:2 7:8 | 5:4 7:4 2+:4 5+:4 | 3+:16 |"
-        "1+:4 3+:4 6+:4 5+:4 | 4+:4 2+:4 7:4 2+:4 | 1+:4 7:4 6:4 7:4 | 7#:8 2+:8";
-    for (int b = 0; b < 24; ++b) {
-        const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
-        Chord c = parseChord(sym, sc.scale);
-        if (std::string(sym) == "V") c.minor = false;
-        addPad(sc, b, c, 0.55);
-        addArp(sc, b, c, "0+12+021", 0.25, 0.5);
-        addBass(sc, b, c, "1.1.1.8.1.1.5.7.", 0.85);
-        addDrums(sc, b, g, 0.7);
-        if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.55, Inst::Crash, 0.3);
-    }
-    addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, 0.4);
-    return tr;
+  Track tr{"game_hard", Score{140, 64, kMinor, {}}, 24, true, 0.25, 0.35};
+  Score &sc = tr.score;
+  const char *progA[8] = {"i", "i", "VI", "VII", "i", "i", "iv", "V"};
+  const char *progB[8] = {"VI", "VII", "v", "i", "VI", "VII", "V", "V"};
+  Groove g{"x.....x...x.x...", "....x.......x..o", "xxx.xxx.xxx.xxx.", "...x.......x...."};
+  const std::string melA =
+      "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 3+:2 r:2 3+:2 2+:2 1+:4 6:4 | 7:8 5:8 |"
+      "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
+  const std::string melB =
+      "3+:6 2+:2 1+:8 | 2+:6 1+:2 7:8 | 5:4 7:4 2+:4 5+:4 | 3+:16 |"
+      "1+:4 3+:4 6+:4 5+:4 | 4+:4 2+:4 7:4 2+:4 | 1+:4 7:4 6:4 7:4 | 7#:8 2+:8";
+  for (int b = 0; b < 24; ++b) {
+    const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
+    Chord c = parseChord(sym, sc.scale);
+    if (std::string(sym) == "V") c.minor = false;
+    addPad(sc, b, c, 0.55);
+    addArp(sc, b, c, "0+12+021", 0.25, 0.5);
+    addBass(sc, b, c, "1.1.1.8.1.1.5.7.", 0.85);
+    addDrums(sc, b, g, 0.7);
+    if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.55, Inst::Crash, 0.3);
+  }
+  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, 0.4);
+  return tr;
 }
 
 // ---- Extra: F# minor, 155 BPM, 32 bars, busier drums and a fast arpeggio.
 Track composeExtra() {
-    Track tr{"game_extra", Score{155, 66, kMinor, {}}, 32, true, 0.22, 0.3};
-    Score &sc = tr.score;
-    const char *progA[8] = {"i", "VII", "VI", "V", "i", "VII", "VI", "V"};
-    const char *progB[8] = {"iv", "i", "VII", "III", "VI", "iv", "V", "V7"};
-    Groove g{"x..x..x...x.x...", "....x.......x.oo", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
-    const std::string melA =
-        "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 2+:4 1+:2 7:2 5:8 | 3+:2 1+:2 6:2 1+:2 3+:4 4+:4 | 7#:8 5:8 |"
-        "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 4+:4 3+:2 2+:2 5:8 | 3+:4 4+:4 5+:4 3+:4 | 2+:8 7#:8";
-    const std::string melB =
-        "1+:6 3+:2 4+:8 | 5+:6 4+:2 3+:8 | 2+:4 4+:4 3+:4 2+:4 | 3+:16 |"
-        "6+:4 5+:4 4+:4 3+:4 | 4+:4 3+:4 1+:4 6:4 | 7#:4 2+:4 4+:4 7#+:4 | 6+:8 7#+:8";
-    for (int b = 0; b < 32; ++b) {
-        const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
-        Chord c = parseChord(sym, sc.scale);
-        if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
-        addPad(sc, b, c, 0.5);
-        addArp(sc, b, c, "012+210+", 0.25, 0.5);
-        addBass(sc, b, c, "1-81-85-1-81-87-", 0.85);
-        addDrums(sc, b, g, 0.7);
-        if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, -0.3);
-    }
-    addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, -0.4);
-    addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
-    addMelody(sc, 96, melB, -1, 0.4, Inst::Bell, 0.4);
-    return tr;
+  Track tr{"game_extra", Score{155, 66, kMinor, {}}, 32, true, 0.22, 0.3};
+  Score &sc = tr.score;
+  const char *progA[8] = {"i", "VII", "VI", "V", "i", "VII", "VI", "V"};
+  const char *progB[8] = {"iv", "i", "VII", "III", "VI", "iv", "V", "V7"};
+  Groove g{"x..x..x...x.x...", "....x.......x.oo", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
+  const std::string melA =
+      "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 2+:4 1+:2 7:2 5:8 | 3+:2 1+:2 6:2 1+:2 3+:4 4+:4 | 7#:8 5:8 |"
+      "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 4+:4 3+:2 2+:2 5:8 | 3+:4 4+:4 5+:4 3+:4 | 2+:8 7#:8";
+  const std::string melB =
+      "1+:6 3+:2 4+:8 | 5+:6 4+:2 3+:8 | 2+:4 4+:4 3+:4 2+:4 | 3+:16 |"
+      "6+:4 5+:4 4+:4 3+:4 | 4+:4 3+:4 1+:4 6:4 | 7#:4 2+:4 4+:4 7#+:4 | 6+:8 7#+:8";
+  for (int b = 0; b < 32; ++b) {
+    const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
+    Chord c = parseChord(sym, sc.scale);
+    if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
+    addPad(sc, b, c, 0.5);
+    addArp(sc, b, c, "012+210+", 0.25, 0.5);
+    addBass(sc, b, c, "1-81-85-1-81-87-", 0.85);
+    addDrums(sc, b, g, 0.7);
+    if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, -0.3);
+  }
+  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, -0.4);
+  addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
+  addMelody(sc, 96, melB, -1, 0.4, Inst::Bell, 0.4);
+  return tr;
 }
 
 // ---- CantClear: C minor, 170 BPM, 32 bars, relentless sixteenths.
 Track composeCantClear() {
-    Track tr{"game_cantclear", Score{170, 60, kMinor, {}}, 32, true, 0.2, 0.25};
-    Score &sc = tr.score;
-    const char *progA[8] = {"i", "VI", "VII", "V", "i", "VI", "iv", "V"};
-    const char *progB[8] = {"VI", "VII", "i", "i", "bII", "VII", "V", "V7"};
-    Groove g{"x.x...x.x.x...x.", "....x..o....x.x.", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
-    const std::string melA =
-        "1+:2 1+:2 7:2 1+:2 3+:4 1+:4 | 6:2 6:2 5:2 6:2 1+:8 | 7:2 7:2 6:2 7:2 2+:4 4+:4 | 7#:4 2+:4 5+:8 |"
-        "1+:2 1+:2 7:2 1+:2 3+:4 5+:4 | 6+:4 5+:2 4+:2 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
-    const std::string melB =
-        "3+:4 5+:4 1++:8 | 7+:4 5+:4 2+:8 | 1+:2 3+:2 5+:2 3+:2 1+:2 3+:2 5+:2 1++:2 | 7+:16 |"
-        "2b+:4 4+:4 6+:8 | 7+:4 6+:4 5+:8 | 4+:2 5+:2 7#+:2 5+:2 2+:2 4+:2 7#+:2 2++:2 | 7#+:16";
-    for (int b = 0; b < 32; ++b) {
-        const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
-        Chord c = parseChord(sym, sc.scale);
-        if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
-        if (std::string(sym) == "bII") c.minor = false;
-        addPad(sc, b, c, 0.5);
-        addArp(sc, b, c, "0+21+012", 0.25, 0.55);
-        addBass(sc, b, c, "1181118511811187", 0.85);
-        addDrums(sc, b, g, 0.72);
-        if (b % 4 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, 0.3);
-    }
-    addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-    addMelody(sc, 64, melA, -1, 0.45, Inst::Bell, 0.4);
-    addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
-    addMelody(sc, 96, melB, -1, 0.3, Inst::Bell, -0.4);
-    return tr;
+  Track tr{"game_cantclear", Score{170, 60, kMinor, {}}, 32, true, 0.2, 0.25};
+  Score &sc = tr.score;
+  const char *progA[8] = {"i", "VI", "VII", "V", "i", "VI", "iv", "V"};
+  const char *progB[8] = {"VI", "VII", "i", "i", "bII", "VII", "V", "V7"};
+  Groove g{"x.x...x.x.x...x.", "....x..o....x.x.", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
+  const std::string melA =
+      "1+:2 1+:2 7:2 1+:2 3+:4 1+:4 | 6:2 6:2 5:2 6:2 1+:8 | 7:2 7:2 6:2 7:2 2+:4 4+:4 | 7#:4 2+:4 "
+      "5+:8 |"
+      "1+:2 1+:2 7:2 1+:2 3+:4 5+:4 | 6+:4 5+:2 4+:2 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
+  const std::string melB =
+      "3+:4 5+:4 1++:8 | 7+:4 5+:4 2+:8 | 1+:2 3+:2 5+:2 3+:2 1+:2 3+:2 5+:2 1++:2 | 7+:16 |"
+      "2b+:4 4+:4 6+:8 | 7+:4 6+:4 5+:8 | 4+:2 5+:2 7#+:2 5+:2 2+:2 4+:2 7#+:2 2++:2 | 7#+:16";
+  for (int b = 0; b < 32; ++b) {
+    const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
+    Chord c = parseChord(sym, sc.scale);
+    if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
+    if (std::string(sym) == "bII") c.minor = false;
+    addPad(sc, b, c, 0.5);
+    addArp(sc, b, c, "0+21+012", 0.25, 0.55);
+    addBass(sc, b, c, "1181118511811187", 0.85);
+    addDrums(sc, b, g, 0.72);
+    if (b % 4 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, 0.3);
+  }
+  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
+  addMelody(sc, 64, melA, -1, 0.45, Inst::Bell, 0.4);
+  addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
+  addMelody(sc, 96, melB, -1, 0.3, Inst::Bell, -0.4);
+  return tr;
 }
 
 // ---------------------------------------------------------------- rendering
@@ -662,106 +711,125 @@ Track composeCantClear() {
 // The title plays at the game's full volume and the missions at its 150, which the mixer hears
 // about 7 dB lower: the missions are mastered that much hotter, so that in play both sound alike.
 // The soft limiter below holds the hotter tracks' peaks under the ceiling.
-constexpr double kTitleRms = 0.105;   // about -19.6 dBFS
+constexpr double kTitleRms = 0.105;  // about -19.6 dBFS
 constexpr double kMissionRms = 0.19;  // about -14.4 dBFS before the limiter
-constexpr double kCeiling = 0.78;     // about -2.2 dBFS, leaving room for the encoder
+constexpr double kCeiling = 0.78;  // about -2.2 dBFS, leaving room for the encoder
 
 // A memoryless soft knee: linear below 0.5 of the ceiling, then a tanh curve
 // that never exceeds the ceiling. Being memoryless it keeps loops seamless.
 double softLimit(double x) {
-    const double knee = 0.5 * kCeiling;
-    double a = std::fabs(x);
-    if (a <= knee) return x;
-    double y = knee + (kCeiling - knee) * std::tanh((a - knee) / (kCeiling - knee));
-    return x < 0 ? -y : y;
+  const double knee = 0.5 * kCeiling;
+  double a = std::fabs(x);
+  if (a <= knee) return x;
+  double y = knee + (kCeiling - knee) * std::tanh((a - knee) / (kCeiling - knee));
+  return x < 0 ? -y : y;
 }
 
 bool writeWav(const std::string &path, const std::vector<int16_t> &pcm) {
-    FILE *f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) std::fputc(int((v >> (8 * i)) & 255), f); };
-    auto u16 = [&](uint16_t v) { std::fputc(v & 255, f); std::fputc(v >> 8, f); };
-    uint32_t bytes = uint32_t(pcm.size() * 2);
-    std::fwrite("RIFF", 1, 4, f); u32(36 + bytes); std::fwrite("WAVEfmt ", 1, 8, f);
-    u32(16); u16(1); u16(2); u32(kRate); u32(kRate * 4); u16(4); u16(16);
-    std::fwrite("data", 1, 4, f); u32(bytes);
-    std::fwrite(pcm.data(), 2, pcm.size(), f);
-    return std::fclose(f) == 0;
+  FILE *f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) std::fputc(int((v >> (8 * i)) & 255), f);
+  };
+  auto u16 = [&](uint16_t v) {
+    std::fputc(v & 255, f);
+    std::fputc(v >> 8, f);
+  };
+  uint32_t bytes = uint32_t(pcm.size() * 2);
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(kRate);
+  u32(kRate * 4);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  std::fwrite(pcm.data(), 2, pcm.size(), f);
+  return std::fclose(f) == 0;
 }
 
 bool render(const Track &tr, const std::string &outDir) {
-    const Score &sc = tr.score;
-    const double barSec = 4 * sc.beatSec();
-    // The cycle length in samples, rounded once; every copy of the score is
-    // placed at a whole multiple of it so the kept cycle is exact.
-    const size_t cycle = size_t(std::llround(tr.bars * barSec * kRate));
-    const int copies = tr.loop ? 3 : 1;
-    const size_t total = cycle * copies;
-    Bus bus(total);
-    for (int c = 0; c < copies; ++c) {
-        // Each note's noise seed depends on the note alone, so every copy of
-        // a drum hit is the same hit and a tail rung over the seam matches.
-        uint32_t seed = 12345;
-        for (const Note &n : sc.notes) {
-            Note m = n;
-            m.start += double(c * cycle) / kRate;
-            renderNote(bus, m, seed);
-            seed = seed * 747796405u + 2891336453u;
-        }
+  const Score &sc = tr.score;
+  const double barSec = 4 * sc.beatSec();
+  // The cycle length in samples, rounded once; every copy of the score is
+  // placed at a whole multiple of it so the kept cycle is exact.
+  const size_t cycle = size_t(std::llround(tr.bars * barSec * kRate));
+  const int copies = tr.loop ? 3 : 1;
+  const size_t total = cycle * copies;
+  Bus bus(total);
+  for (int c = 0; c < copies; ++c) {
+    // Each note's noise seed depends on the note alone, so every copy of
+    // a drum hit is the same hit and a tail rung over the seam matches.
+    uint32_t seed = 12345;
+    for (const Note &n : sc.notes) {
+      Note m = n;
+      m.start += double(c * cycle) / kRate;
+      renderNote(bus, m, seed);
+      seed = seed * 747796405u + 2891336453u;
     }
-    applyEffects(bus, sc.beatSec(), tr.echoMix, tr.reverbMix);
+  }
+  applyEffects(bus, sc.beatSec(), tr.echoMix, tr.reverbMix);
 
-    const size_t from = tr.loop ? cycle : 0;
-    const size_t n = cycle;
-    std::vector<double> l(n), r(n);
-    for (size_t i = 0; i < n; ++i) { l[i] = bus.l[from + i]; r[i] = bus.r[from + i]; }
-    if (!tr.loop) {
-        // The title ends on its last chord: a gentle fade over the final bar
-        // brings it to silence exactly at the end of the file.
-        size_t fade = size_t(barSec * kRate);
-        for (size_t i = n - fade; i < n; ++i) {
-            double k = double(n - i) / double(fade);
-            l[i] *= k * k;
-            r[i] *= k * k;
-        }
+  const size_t from = tr.loop ? cycle : 0;
+  const size_t n = cycle;
+  std::vector<double> l(n), r(n);
+  for (size_t i = 0; i < n; ++i) {
+    l[i] = bus.l[from + i];
+    r[i] = bus.r[from + i];
+  }
+  if (!tr.loop) {
+    // The title ends on its last chord: a gentle fade over the final bar
+    // brings it to silence exactly at the end of the file.
+    size_t fade = size_t(barSec * kRate);
+    for (size_t i = n - fade; i < n; ++i) {
+      double k = double(n - i) / double(fade);
+      l[i] *= k * k;
+      r[i] *= k * k;
     }
-    double sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += l[i] * l[i] + r[i] * r[i];
-    double rms = std::sqrt(sum / (2.0 * n));
-    double gain = (tr.loop ? kMissionRms : kTitleRms) / std::max(rms, 1e-9);
-    std::vector<int16_t> pcm(2 * n);
-    double peak = 0, sum2 = 0;
-    for (size_t i = 0; i < n; ++i) {
-        double a = softLimit(l[i] * gain), b = softLimit(r[i] * gain);
-        peak = std::max({peak, std::fabs(a), std::fabs(b)});
-        sum2 += a * a + b * b;
-        pcm[2 * i] = int16_t(std::lround(a * 32767.0));
-        pcm[2 * i + 1] = int16_t(std::lround(b * 32767.0));
-    }
-    std::printf("%-15s %6.2f s  %2d bars  %3.0f BPM  peak %6.2f dBFS  rms %6.2f dBFS  %zu frames\n",
-                tr.name.c_str(), double(n) / kRate, tr.bars, sc.bpm, 20 * std::log10(peak),
-                10 * std::log10(sum2 / (2.0 * n)), n);
-    return writeWav(outDir + "/" + tr.name + ".wav", pcm);
+  }
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += l[i] * l[i] + r[i] * r[i];
+  double rms = std::sqrt(sum / (2.0 * n));
+  double gain = (tr.loop ? kMissionRms : kTitleRms) / std::max(rms, 1e-9);
+  std::vector<int16_t> pcm(2 * n);
+  double peak = 0, sum2 = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double a = softLimit(l[i] * gain), b = softLimit(r[i] * gain);
+    peak = std::max({peak, std::fabs(a), std::fabs(b)});
+    sum2 += a * a + b * b;
+    pcm[2 * i] = int16_t(std::lround(a * 32767.0));
+    pcm[2 * i + 1] = int16_t(std::lround(b * 32767.0));
+  }
+  std::printf("%-15s %6.2f s  %2d bars  %3.0f BPM  peak %6.2f dBFS  rms %6.2f dBFS  %zu frames\n",
+              tr.name.c_str(), double(n) / kRate, tr.bars, sc.bpm, 20 * std::log10(peak),
+              10 * std::log10(sum2 / (2.0 * n)), n);
+  return writeWav(outDir + "/" + tr.name + ".wav", pcm);
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUTDIR [TRACK...]\n", argv[0]);
-        return 2;
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTDIR [TRACK...]\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  Track (*composers[])() = {composeTitle, composeEasy,  composeNormal,
+                            composeHard,  composeExtra, composeCantClear};
+  for (auto compose : composers) {
+    Track tr = compose();
+    bool wanted = argc == 2;
+    for (int i = 2; i < argc; ++i) wanted = wanted || tr.name == argv[i];
+    if (!wanted) continue;
+    if (!render(tr, out)) {
+      std::fprintf(stderr, "pulsewake-synth: cannot write %s/%s.wav\n", out.c_str(),
+                   tr.name.c_str());
+      return 1;
     }
-    const std::string out = argv[1];
-    Track (*composers[])() = {composeTitle, composeEasy, composeNormal, composeHard, composeExtra, composeCantClear};
-    for (auto compose : composers) {
-        Track tr = compose();
-        bool wanted = argc == 2;
-        for (int i = 2; i < argc; ++i) wanted = wanted || tr.name == argv[i];
-        if (!wanted) continue;
-        if (!render(tr, out)) {
-            std::fprintf(stderr, "pulsewake-synth: cannot write %s/%s.wav\n", out.c_str(), tr.name.c_str());
-            return 1;
-        }
-    }
-    return 0;
+  }
+  return 0;
 }

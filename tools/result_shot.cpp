@@ -58,17 +58,18 @@ int main(int argc, char** argv) {
   DispatchScene();
   constexpr int kW = platform::sdl::kScreenWidth, kH = platform::sdl::kScreenHeight;
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-  const bool saved = shot &&
-                     SDL_RenderReadPixels(platform::sdl::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                          shot->pixels, shot->pitch) == 0 &&
-                     IMG_SavePNG(shot, argv[1]) == 0;
+  const bool saved =
+      shot &&
+      SDL_RenderReadPixels(platform::sdl::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                           shot->pixels, shot->pitch) == 0 &&
+      IMG_SavePNG(shot, argv[1]) == 0;
   if (!saved) std::fprintf(stderr, "pulsewake-result-shot: %s: %s\n", argv[1], SDL_GetError());
   SDL_FreeSurface(shot);
 
   const MissionOutcome& o = GetMissionOutcome();
   if (saved) {
-    std::printf("%s: Cleared, %dsec, %d moves, score %d, rank %s\n", argv[1], o.clearSeconds, o.moves,
-                o.score, GetRankLabel(o.rankIndex));
+    std::printf("%s: Cleared, %dsec, %d moves, score %d, rank %s\n", argv[1], o.clearSeconds,
+                o.moves, o.score, GetRankLabel(o.rankIndex));
   }
   ShutDownGame();
   return saved ? 0 : 1;
