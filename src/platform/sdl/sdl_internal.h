@@ -33,8 +33,10 @@ void SetLastError(const std::string& reason);
 void HandleEvent(const SDL_Event& e);
 bool WindowClosed();
 bool WindowStandingStill();
-// Whether a renderer drawing through OpenGL on the CPU is swapped for SDL's software one: each
-// target decides (platform/desktop, platform/web).
+// What each target decides about its window (platform/desktop, platform/web): the flags it is made
+// with beyond shown/hidden and full screen, and whether a renderer drawing through OpenGL on the
+// CPU is swapped for SDL's software one.
+Uint32 TargetWindowFlags();
 bool SwapSoftwareOpenGl();
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------

@@ -305,8 +305,7 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
 
   fullScreen = fullScreenWanted;
   const int display = DisplayUnderPointer();
-  // High-DPI: where the system counts the window in points, the drawable still has every pixel.
-  Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE;
+  Uint32 flags = platform::sdl::TargetWindowFlags();
   // A window shows once it has its size (FitWindowToDisplay), not at 640x480 first.
   flags |= fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : SDL_WINDOW_HIDDEN;
   ourWidth = kScreenWidth;

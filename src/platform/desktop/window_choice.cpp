@@ -1,0 +1,14 @@
+// How a desktop wants its SDL window and renderer.
+#include "platform/sdl/sdl_internal.h"
+
+namespace platform::sdl {
+
+// The player may resize the window; where the system counts it in points (high DPI), the drawable
+// still has every pixel, and the picture is fitted to those.
+Uint32 TargetWindowFlags() { return SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE; }
+
+// A window drawn through OpenGL on the CPU (Mesa's llvmpipe, no GPU driver) is cheaper to fill with
+// SDL's own software renderer, which writes straight into the window.
+bool SwapSoftwareOpenGl() { return true; }
+
+}  // namespace platform::sdl
