@@ -18,27 +18,20 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import browser  # noqa: E402
 from browser import count, Failure  # noqa: E402
+# The screens' colours and places the page tests share.
+from screens import WHITE, GREEN, TINT, NAME, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
 
-WHITE = 'r > 235 and g > 235 and b > 235'
-GREEN = 'g > 200 and r < 60 and b < 60'
 RED = 'r > 200 and g < 60 and b < 60'
 GREY = 'abs(r - 170) <= 6 and abs(g - 170) <= 6 and abs(b - 170) <= 6'
-TINT = 'g > r + 40 and g > b + 40'
 LIT = 'r + g + b > 30'
 GRIDLINE = '30 <= g < 120 and b >= 30 and g - r >= 15 and abs(g - b) <= 15'
 TINTED_WHITE = 'r > 175 and g > 245 and b > 175'
 TINTED_GREY = 'abs(r - 123) <= 8 and abs(g - 193) <= 8 and abs(b - 123) <= 8'
 
-NAME = (0, 0, 130, 30)
-HINT = (475, 465, 165, 15)
-HUD_PHASE = (365, 5, 270, 25)
-TRACK = (112, 461, 500, 8)
-CENTRE = (280, 200, 80, 80)
-DIGIT = (300, 225, 40, 30)
 ZONE = (0, 40, 80, 400)
 FIELD = (0, 30, 640, 425)
 RES_LABEL = (5, 45, 70, 15)

@@ -58,6 +58,23 @@ class Failure(Exception):
     pass
 
 
+def wait_until(what, seconds, check, every):
+    """check() until it gives a true value, which is returned; Failure after `seconds`. A check that
+    fails outright (the page's elements not parsed yet, say) counts as "not yet"."""
+    end = time.time() + seconds
+    while True:
+        error = None
+        try:
+            value = check()
+        except Failure as e:
+            value, error = None, e
+        if value:
+            return value
+        if time.time() > end:
+            raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
+        time.sleep(every)
+
+
 def decode_png(data):
     """RGB bytes of an 8-bit RGB or RGBA PNG (what Chromium's screenshots are)."""
     if data[:8] != b'\x89PNG\r\n\x1a\n':
@@ -277,19 +294,7 @@ class Session:
         self.call('Page.navigate', url=url)
 
     def wait_for(self, what, seconds, check, every=0.1):
-        # A check that fails outright (the page's elements not parsed yet, say) counts as "not yet".
-        end = time.time() + seconds
-        while True:
-            error = None
-            try:
-                value = check()
-            except Failure as e:
-                value, error = None, e
-            if value:
-                return value
-            if time.time() > end:
-                raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
-            time.sleep(every)
+        return wait_until(what, seconds, check, every)
 
     # --- the canvas ----------------------------------------------------------------------------
     def canvas_origin(self):

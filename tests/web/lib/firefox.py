@@ -235,18 +235,7 @@ class Session:
         self.call('browsingContext.navigate', context=self.context, url=url, wait='complete')
 
     def wait_for(self, what, seconds, check, every=0.2):
-        end = time.time() + seconds
-        while True:
-            error = None
-            try:
-                value = check()
-            except Failure as e:
-                value, error = None, e
-            if value:
-                return value
-            if time.time() > end:
-                raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
-            time.sleep(every)
+        return browser.wait_until(what, seconds, check, every)
 
     # --- the canvas (in the 640x480 picture's pixels) -------------------------------------------
     def canvas_rect(self):
