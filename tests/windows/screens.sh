@@ -43,34 +43,7 @@ e2e_find_window 60
 e2e_wait_for "the title at 2x" 60 title_2x
 sleep 1
 e2e_shot window2x
-cat >"$E2E_WORK/blocks.py" <<'PY'
-import sys
-
-def read_ppm(path):  # the 8-bit P6 that `import -depth 8` writes, with no comments
-    data = open(path, 'rb').read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos + 1:pos + 1 + w * h * 3]
-
-w, h, px = read_ppm(sys.argv[2])
-bad = 0
-for y in range(0, h - 1, 2):
-    for x in range(0, w - 1, 2):
-        i = (y * w + x) * 3
-        first = px[i:i + 3]
-        for j in (i + 3, i + w * 3, i + w * 3 + 3):
-            if px[j:j + 3] != first:
-                bad += 1
-print(bad)
-PY
-bad=$("$E2E_PY" "$E2E_WORK/blocks.py" "$E2E_WORK" "$E2E_SHOT") || e2e_fail "cannot read the screenshot"
+bad=$("$E2E_PY" tests/system/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || e2e_fail "cannot read the screenshot"
 [ "$bad" = 0 ] || e2e_fail "$bad screen pixels differ from the rest of their 2x2 block"
 e2e_log "1280x960, every game pixel a uniform 2x2 block"
 e2e_close_window
