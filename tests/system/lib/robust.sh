@@ -243,9 +243,16 @@ rb_play_to_mission() {
                 rb_press
                 ;;
             select)
-                rb_point "$RB_WINDOW" 320 $((96 * d + 22))  # the upper part of the label listens
-                sleep 0.2
-                rb_press
+                # The upper part of the label listens. Under memcheck a press can fall between two
+                # passes that are each seconds long: press again, as a player would, while the
+                # selection still shows.
+                for _ in 1 2 3; do
+                    rb_point "$RB_WINDOW" 320 $((96 * d + 22))
+                    sleep 0.2
+                    rb_press
+                    sleep "$RB_SLOW"
+                    rb_shot "$RB_WINDOW" "$shot" && [ "$(rb_look "$shot" scene)" = select ] || break
+                done
                 ;;
         esac
     done
