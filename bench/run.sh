@@ -209,7 +209,9 @@ import sys
 base, found = int(sys.argv[1], 16), None
 for line in sys.stdin:
     f = line.split(None, 2)
-    if len(f) < 3:
+    # Undefined symbols have no address: their first field is the type, and demangled names may
+    # hold spaces.
+    if len(f) < 3 or not all(c in "0123456789abcdefABCDEF" for c in f[0]):
         continue
     a = int(f[0], 16)
     if found is not None and a != found:
@@ -257,7 +259,7 @@ for line in sys.stdin:
   echo
   echo "### 5b. The whole game under Wine (the same play as section 3)"
   echo
-  wexe=$root/build-windows/pulsewake.exe
+  wexe=$root/build-windows/Pulsewake.exe
   wdist=$root/dist/windows/Pulsewake
   if [ ! -f "$wexe" ] || [ ! -d "$wdist/data" ]; then
     echo "Not measured: no Windows build of the game (bash tools/build-windows.sh)."

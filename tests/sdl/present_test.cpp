@@ -21,7 +21,7 @@ using sdltest::kH;
 using sdltest::kW;
 using sdltest::SdlPlatform;
 
-// The window's own pixels after a present (the picture is the renderer's target in between).
+// The window's own pixels after a present (the picture is the drawing renderer's target in between).
 struct Screen {
   int width = 0;
   int height = 0;
@@ -31,7 +31,7 @@ struct Screen {
 
 Screen ReadScreen() {
   Screen s;
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::WindowRenderer();
   SDL_Texture* target = SDL_GetRenderTarget(r);
   SDL_SetRenderTarget(r, nullptr);
   SDL_GetRendererOutputSize(r, &s.width, &s.height);
@@ -108,11 +108,9 @@ TEST_P(Presented, PictureLandsWhereTheRuleSaysWithBlackAround) {
   EXPECT_EQ(wrongOutside, 0) << "something other than black around the picture";
 
   // And the game's drawing goes on into its own 640x480 picture, not into the window.
-  SDL_Texture* target = SDL_GetRenderTarget(platform::sdl::Renderer());
-  ASSERT_NE(target, nullptr);
   int tw = 0;
   int th = 0;
-  SDL_QueryTexture(target, nullptr, nullptr, &tw, &th);
+  SDL_GetRendererOutputSize(platform::sdl::Renderer(), &tw, &th);
   EXPECT_EQ(tw, kW);
   EXPECT_EQ(th, kH);
 }

@@ -96,6 +96,9 @@ class ScopedEnv {
 inline void UseDummyDriversUnlessSet() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // The page's way of drawing (a picture on the CPU, uploaded once a frame), for the second run of
+  // these tests that CTest makes.
+  platform::sdl::ForcePictureOnCpu(std::getenv("PULSEWAKE_TEST_PICTURE_ON_CPU") != nullptr);
 }
 
 class SdlPlatform : public ::testing::Test {

@@ -11,4 +11,8 @@ Uint32 TargetWindowFlags() { return SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZA
 // SDL's own software renderer, which writes straight into the window.
 bool SwapSoftwareOpenGl() { return true; }
 
+// With a GPU the window's renderer draws the picture fastest itself; without one the software
+// renderer above already draws straight into the window.
+bool DrawPictureOnCpu() { return false; }
+
 }  // namespace platform::sdl

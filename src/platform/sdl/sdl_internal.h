@@ -19,7 +19,8 @@ constexpr int kScreenHeight = 480;
 
 // --- Window and renderer (window.cpp) ----------------------------------------------------------
 SDL_Window* Window();      // nullptr before StartWindow / after ShutDown
-SDL_Renderer* Renderer();  // nullptr likewise; its target is the 640x480 picture between presents
+SDL_Renderer* Renderer();  // draws the 640x480 picture; nullptr likewise
+SDL_Renderer* WindowRenderer();  // puts the picture into the window (the same one unless drawn on the CPU)
 bool FullScreen();
 // Where the picture goes in the window's drawable area as it is now, and where the last Present()
 // put it.
@@ -38,6 +39,12 @@ bool WindowStandingStill();
 // CPU is swapped for SDL's software one.
 Uint32 TargetWindowFlags();
 bool SwapSoftwareOpenGl();
+// Whether the picture is drawn on the CPU and uploaded once a frame, rather than drawn by the
+// window's renderer itself.
+bool DrawPictureOnCpu();
+// The CPU picture from the next StartWindow on, whatever the target decides: its tests run on a
+// desktop build.
+void ForcePictureOnCpu(bool onCpu);
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------
 // The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.

@@ -1,7 +1,9 @@
 // The window, the renderer behind it, the window events that decide the standstill, and the
 // frame's clear/present. The game draws into a 640x480 picture of its own; Present() puts that
 // picture into the window's drawable area by the one fitting rule (picture_fit.h), black around
-// it. The pump itself is each target's own, in platform/<target>/.
+// it. The picture is a target texture of the window's renderer, or, where the target draws on the
+// CPU (DrawPictureOnCpu), a surface of its own that Present() uploads once a frame. The pump itself
+// is each target's own, in platform/<target>/.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_test_font.h>
@@ -22,13 +24,18 @@ using platform::sdl::PictureFit;
 using platform::sdl::Scaling;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
+SDL_Renderer* renderer = nullptr;  // puts the picture into the window
 bool fullScreen = false;
 std::string lastError;
 
 // The game's 640x480 picture (every drawing call lands here), and for the sharp scaling the same
-// picture blown up nearest-neighbour to the whole multiple just above the fitted size.
+// picture blown up nearest-neighbour to the whole multiple just above the fitted size. Drawn on
+// the CPU, the picture is cpuPicture, drawn by cpuDrawer, and `picture` is its copy on the window's
+// renderer; otherwise `picture` is the window renderer's own target.
 SDL_Texture* picture = nullptr;
+SDL_Surface* cpuPicture = nullptr;
+SDL_Renderer* cpuDrawer = nullptr;
+bool pictureOnCpuForced = false;
 SDL_Texture* blownUp = nullptr;
 int blownUpFactor = 0;
 PictureFit presentedFit;
@@ -96,8 +103,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* w) {
 void DestroyPictures() {
   if (blownUp) SDL_DestroyTexture(blownUp);
   if (picture) SDL_DestroyTexture(picture);
+  if (cpuDrawer) SDL_DestroyRenderer(cpuDrawer);
+  if (cpuPicture) SDL_FreeSurface(cpuPicture);
   blownUp = nullptr;
   picture = nullptr;
+  cpuDrawer = nullptr;
+  cpuPicture = nullptr;
   blownUpFactor = 0;
 }
 
@@ -114,7 +125,7 @@ bool Fail(const std::string& what) {
 
 // A target texture in the window's own pixel format where the renderer has it, so that the
 // software renderer's copies to the window need no conversion.
-SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode) {
+Uint32 PictureFormat() {
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;
   SDL_RendererInfo info;
   const Uint32 windowFormat = SDL_GetWindowPixelFormat(window);
@@ -125,13 +136,36 @@ SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode) {
       }
     }
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, width, height);
+  return format;
+}
+
+SDL_Texture* CreateTexture(int width, int height, SDL_ScaleMode scaleMode, int access) {
+  SDL_Texture* t = SDL_CreateTexture(renderer, PictureFormat(), access, width, height);
   if (t != nullptr) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(t, scaleMode);
   }
   return t;
 }
+
+SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode) {
+  return CreateTexture(width, height, scaleMode, SDL_TEXTUREACCESS_TARGET);
+}
+
+// The picture as a surface drawn by SDL's software renderer, and the texture it is uploaded to.
+// Where OpenGL draws on the CPU behind another process (a browser's WebGL on SwiftShader), every
+// translucent disc costs that process a pass over its pixels and a round trip; drawn here, the
+// frame costs it one upload and one copy.
+bool CreateCpuPicture() {
+  cpuPicture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, PictureFormat());
+  if (cpuPicture == nullptr) return false;
+  cpuDrawer = SDL_CreateSoftwareRenderer(cpuPicture);
+  picture = CreateTexture(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest, SDL_TEXTUREACCESS_STREAMING);
+  return cpuDrawer != nullptr && picture != nullptr;
+}
+
+// The renderer every drawing call goes to.
+SDL_Renderer* Drawer() { return cpuDrawer ? cpuDrawer : renderer; }
 
 // The display the pointer is on, so the game opens where the player is looking.
 int DisplayUnderPointer() {
@@ -218,7 +252,9 @@ void RefitToNewDisplay() {
 namespace platform::sdl {
 
 SDL_Window* Window() { return window; }
-SDL_Renderer* Renderer() { return renderer; }
+SDL_Renderer* Renderer() { return Drawer(); }
+SDL_Renderer* WindowRenderer() { return renderer; }
+void ForcePictureOnCpu(bool onCpu) { pictureOnCpuForced = onCpu; }
 bool FullScreen() { return fullScreen; }
 void SetLastError(const std::string& reason) { lastError = reason; }
 
@@ -318,8 +354,12 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   // Keeps the window from shrinking below the picture's 1x; a smaller full screen still works.
   SDL_SetWindowMinimumSize(window, kScreenWidth / 2, kScreenHeight / 2);
 
-  picture = CreateTarget(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest);
-  if (picture == nullptr) return Fail(std::string("no drawing picture: ") + SDL_GetError());
+  if (pictureOnCpuForced || platform::sdl::DrawPictureOnCpu()) {
+    if (!CreateCpuPicture()) return Fail(std::string("no drawing picture: ") + SDL_GetError());
+  } else {
+    picture = CreateTarget(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest);
+    if (picture == nullptr) return Fail(std::string("no drawing picture: ") + SDL_GetError());
+  }
   if (!fullScreen) FitWindowToDisplay(display);
 
   // The system's pointer shows in both modes: the game is played with the mouse alone, and in
@@ -327,9 +367,8 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   SDL_ShowCursor(SDL_ENABLE);
   IMG_Init(IMG_INIT_PNG);
 
-  SDL_SetRenderTarget(renderer, picture);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  platform::SetDrawTargetBackBuffer();
+  platform::ClearDrawTarget();
   presentedFit = sdl::CurrentFit();
   SetBlendMode(BlendMode::None, 0);
   // The mixer opens with the window, so the first sound load finds it ready (or silent).
@@ -355,17 +394,23 @@ void ShutDown() {
 }
 
 void SetDrawTargetBackBuffer() {
-  if (renderer) SDL_SetRenderTarget(renderer, picture);
+  // The CPU picture's renderer has no other target.
+  if (renderer && !cpuDrawer) SDL_SetRenderTarget(renderer, picture);
 }
 
 void ClearDrawTarget() {
-  if (!renderer) return;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
+  SDL_Renderer* r = Drawer();
+  if (!r) return;
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
 }
 
 void Present() {
   if (!renderer || !picture) return;
+  if (cpuDrawer) {
+    SDL_RenderFlush(cpuDrawer);
+    SDL_UpdateTexture(picture, nullptr, cpuPicture->pixels, cpuPicture->pitch);
+  }
   SDL_SetRenderTarget(renderer, nullptr);
   int w = 0;
   int h = 0;
@@ -407,7 +452,7 @@ void Present() {
   }
   SDL_RenderCopy(renderer, shown, nullptr, &where);
   SDL_RenderPresent(renderer);
-  SDL_SetRenderTarget(renderer, picture);
+  SetDrawTargetBackBuffer();
 }
 
 }  // namespace platform
