@@ -132,9 +132,16 @@ def main():
     browser.require(DIST)
     work = tempfile.mkdtemp(prefix='pulsewake-seam-')
     try:
+        step('reference')
+        try:
+            _, compare, ref, length = reference(work)
+        except Failure as e:
+            print('FAIL [%s]: %s' % (STEP[0], e))
+            return 1
+        log('%s: %d frames (%.2f s) as Linux decodes it' % (TRACK, length, length / RATE))
         with browser.Session(DIST, subpath='games/pulsewake/', log=log) as s:
             try:
-                return run(s, work)
+                return run(s, work, compare, ref, length)
             except Failure as e:
                 print('FAIL [%s]: %s' % (STEP[0], e))
                 if s.console_errors:
@@ -144,11 +151,7 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
-def run(s, work):
-    step('reference')
-    _, compare, ref, length = reference(work)
-    log('%s: %d frames (%.2f s) as Linux decodes it' % (TRACK, length, length / RATE))
-
+def run(s, work, compare, ref, length):
     step('gate')
     # 1024x600: the picture at 1x, so the screens' places are the canvas' own pixels.
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1,
@@ -215,7 +218,8 @@ def run(s, work):
     if s.console_errors:
         raise Failure('the console shows errors: %r' % s.console_errors)
     print('PASS: in Chromium the second play of %s starts %d frames (%s ms) from where the first '
-          'ended; level %.2f dB against the Linux decode' % (TRACK, seam, ms, gain))
+          'ended; level %.3f dB against the Linux decode (the game plays its music below full '
+          'volume, as on Linux)' % (TRACK, seam, ms, gain))
     return 0
 
 
