@@ -62,19 +62,21 @@ AT_44100 = """(function () {
 
 # What the game's sound node puts out, after SDL's own handler has filled each buffer. SDL turns
 # the mixer's 16-bit samples into floats as s / 32768 (exact in a float), so s = f * 32768 gives
-# them back bit for bit; rounding only matters for a float that was not made that way, and then
-# costs at most half a step, far inside what the seam's correlation notices. 32767 for the top,
-# as SDL clamps.
+# them back bit for bit (scaling by 32767 would be off by up to one step at full scale). Rounding
+# only matters for a float not made that way (counted in `off`, logged), at most half a step,
+# far inside what the seam's correlation notices; a 1.0 clamps to 32767 rather than wrapping.
 RECORD = """(function () {
-  window.__rec = {pieces: [], frames: 0};
+  window.__rec = {pieces: [], frames: 0, off: 0};
   var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
     play.call(this, e);
     var b = e.outputBuffer, n = b.length, out = new Int16Array(2 * n);
     var l = b.getChannelData(0), r = b.getChannelData(b.numberOfChannels > 1 ? 1 : 0);
     for (var i = 0; i < n; i++) {
-      out[2 * i] = Math.max(-32768, Math.min(32767, Math.round(l[i] * 32768)));
-      out[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(r[i] * 32768)));
+      var a = l[i] * 32768, c = r[i] * 32768, ra = Math.round(a), rc = Math.round(c);
+      if (a !== ra || c !== rc) __rec.off++;
+      out[2 * i] = Math.max(-32768, Math.min(32767, ra));
+      out[2 * i + 1] = Math.max(-32768, Math.min(32767, rc));
     }
     __rec.pieces.push(out);
     __rec.frames += n;
@@ -201,7 +203,8 @@ def run(s, work, compare, ref, length):
             f.write(base64.b64decode(s.js(PIECE % (at, min(at + CHUNK, size)))))
     if os.path.getsize(rec) != size:
         raise Failure('fetched %d bytes of a %d-byte recording' % (os.path.getsize(rec), size))
-    log('recording: %d frames (%.2f s)' % (size // 4, size / 4 / RATE))
+    log('recording: %d frames (%.2f s), %d of them off the 16-bit grid' % (
+        size // 4, size / 4 / RATE, s.js('__rec.off')))
     done = subprocess.run([compare, 'seam', ref, rec], capture_output=True, text=True)
     result = (done.stdout + done.stderr).strip()
     log(result)
