@@ -31,3 +31,8 @@ def is_countdown(p):
     """The mission's HUD with the countdown's circle and digit at the centre."""
     return (count(p, HUD_PHASE, GREEN) > 30 and count(p, TRACK, WHITE) > 2000 and
             count(p, CENTRE, TINT) > 300 and count(p, DIGIT, WHITE) > 15)
+
+
+def is_mission(p):
+    """The mission's HUD: its green phase text and the white track of its time bar."""
+    return count(p, HUD_PHASE, GREEN) > 30 and count(p, TRACK, WHITE) > 2000
