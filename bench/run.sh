@@ -47,19 +47,25 @@ bin=$root/$build
 shim=$bin/bench/libpwb_pace_shim.so
 out=$(mktemp -d /tmp/pulsewake-bench.XXXXXX)
 
-# A private X server on a free display: -displayfd lets it pick the number itself.
-exec 5>"$out/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb=$!
-exec 5>&-
+# A private X server on a free display (-displayfd lets it pick the number itself), screen WxHxD;
+# sets xdisplay and xpid once it listens.
+start_xvfb() {
+  exec 7>"$out/display-$1"
+  Xvfb -displayfd 7 -screen 0 "$2" -nolisten tcp >"$out/xvfb-$1.log" 2>&1 &
+  xpid=$!
+  exec 7>&-
+  for _ in $(seq 50); do [ -s "$out/display-$1" ] && break; sleep 0.1; done
+  xdisplay=":$(cat "$out/display-$1")"
+}
 cleanup() {
   kill "$xvfb" 2>/dev/null || true
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
 }
+start_xvfb main 1024x768x24
+xvfb=$xpid
 trap cleanup EXIT
-for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$out/display")"
+export DISPLAY=$xdisplay
 export PWB_XSERVER_PID=$xvfb
 
 snapshot() {
@@ -367,16 +373,13 @@ echo
 echo "| renderer | screen, scaling (picture) | floor at 640x480 | mission at the size | × floor | × mission at 640x480 | X server a pass | wall a pass | of 33 ms |"
 echo "|---|---|---|---|---|---|---|---|---|"
 for size in 3840x2160 1366x768; do
-  exec 6>"$out/display-$size"
-  Xvfb -displayfd 6 -screen 0 "${size}x24" -nolisten tcp >"$out/xvfb-$size.log" 2>&1 &
-  big=$!
-  exec 6>&-
-  for _ in $(seq 50); do [ -s "$out/display-$size" ] && break; sleep 0.1; done
+  start_xvfb "$size" "${size}x24"
+  big=$xpid
   for r in opengl software-x11; do
     driver=${r%-x11}
     accel=1
     [ "$r" = software-x11 ] && accel=0
-    DISPLAY=":$(cat "$out/display-$size")" PWB_XSERVER_PID=$big SDL_RENDER_DRIVER=$driver \
+    DISPLAY=$xdisplay PWB_XSERVER_PID=$big SDL_RENDER_DRIVER=$driver \
       SDL_FRAMEBUFFER_ACCELERATION=$accel SDL_RENDER_BATCHING=1 SDL_AUDIODRIVER=dummy \
       "$bin/bench/pulsewake-bench-scenes" --present "$size" --rounds $rounds --block $block \
       >"$out/present-$size-$r.txt" 2>"$out/present-$size-$r.err" || true

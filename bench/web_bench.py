@@ -21,6 +21,7 @@ prints where the threads of each process spent that time (the page's main thread
 the GPU process), to tell where the page loses its frames; FILE keeps the raw events.
 """
 import argparse
+import bisect
 import json
 import os
 import shutil
@@ -66,24 +67,30 @@ def frame_rate(s):
                 ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
 
 
-def play(s, size, env, traces, k):
-    # Clicks in game pixels, on a canvas shown k times as large.
+def play(s, env, traces, k):
+    # Clicks in game pixels (the session maps them onto the canvas as shown). The page sizes its
+    # canvas itself, as for a player; the window is chosen so that it comes out k times 640x480.
     s.open(s.url)
     s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
-    s.js(RECORDER + size + ('Module.' + env if env else ''))
+    s.js(RECORDER + ('Module.' + env if env else ''))
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     wait_scene(s, 1, 30)
-    s.move(k * (600), k * (300))
+    canvas = s.js('(function(){var c=document.getElementById("canvas"), r=c.getBoundingClientRect();'
+                  'return [c.width, c.height, r.width, r.height, devicePixelRatio];})()')
+    print('game canvas: %dx%d device pixels, shown at %gx%g CSS pixels, pixel ratio %g' % tuple(canvas))
+    if canvas[0] != 640 * k or canvas[1] != 480 * k:
+        raise browser.Failure('the page did not size its canvas to %dx of 640x480' % k)
+    s.move(600, 300)
     time.sleep(10)
-    s.press(k * (600), k * (300))
+    s.press(600, 300)
     wait_scene(s, 2, 10)
     for _ in range(3):  # a ring each time the pointer comes onto the label
-        s.move(k * (320), k * (96 * 4 + 20))
+        s.move(320, 96 * 4 + 20)
         time.sleep(2.5)
-        s.move(k * (600), k * (40))
+        s.move(600, 40)
         time.sleep(0.5)
-    s.press(k * (320), k * (96 * 4 + 20))
+    s.press(320, 96 * 4 + 20)
     wait_scene(s, 3, 10)
     if traces is None:
         time.sleep(25)  # the countdown, then pulses growing all over the field
@@ -93,12 +100,12 @@ def play(s, size, env, traces, k):
     end = time.time() + 40
     n = 0
     while scene_now(s) == 3 and time.time() < end:
-        s.press(k * (620), k * ((240, 120, 360, 240)[n % 4]))
+        s.press(620, (240, 120, 360, 240)[n % 4])
         n += 1
         time.sleep(0.4)
     wait_scene(s, 4, 10)
     time.sleep(8)
-    s.press(k * (320), k * (300))
+    s.press(320, 300)
     wait_scene(s, 1, 10)
     time.sleep(3)
     return s.js('__passes')
@@ -192,7 +199,8 @@ def main():
     # Both canvases shown at the scale asked for, before anything is drawn on them.
     size = ('document.getElementById("canvas").style.cssText = "width:%dpx;height:%dpx";'
             % (640 * args.scale, 480 * args.scale))
-    window = (1024, 768) if args.scale == 1 else (1400, 1100)
+    # Headless Chromium's page is about 145 px shorter than its window.
+    window = (720, 640) if args.scale == 1 else (1400, 1200)
     traces = {}
 
     with browser.Session(site, subpath='bench/', window=window) as s:
@@ -206,7 +214,7 @@ def main():
         bare = s.js('__passes')
         bare_frames = s.js('__frames')
     with browser.Session(site, subpath='bench/', window=window) as s:
-        game = play(s, size, env, traces if args.trace else None, args.scale)
+        game = play(s, env, traces if args.trace else None, args.scale)
         game_frames = s.js('__frames')
 
     floor = statistics.mean(p[1] for p in bare)
@@ -237,6 +245,18 @@ def main():
         missed = sum(1 for a, b in zip(frames, frames[1:]) if b - a > 1.5 * statistics.median(
             [y - x for x, y in zip(frames, frames[1:])]))
         print('| %s: frames the page missed | %d of %d | | | | | |' % (name, missed, len(frames)))
+    # Where in the game the page missed them: the scene of the latest pass before each gap (the
+    # first moments of a scene load its pictures and render its texts).
+    interval = statistics.median([y - x for x, y in zip(game_frames, game_frames[1:])])
+    by_scene = {}
+    starts = [p[0] for p in game]
+    for a, b in zip(game_frames, game_frames[1:]):
+        if b - a > 1.5 * interval:
+            i = bisect.bisect_right(starts, b) - 1
+            scene = SCENES[game[i][2]] if i >= 0 else 'before the first pass'
+            by_scene[scene] = by_scene.get(scene, 0) + 1
+    print()
+    print('game: frames missed by scene: ' + ', '.join('%s %d' % kv for kv in by_scene.items()))
     print()
     print('page frame rate (requestAnimationFrame): %.1f Hz; load average at the end %.1f (%d cores);'
           ' canvas shown at %dx; renderer %s' % (fps, os.getloadavg()[0], os.cpu_count(), args.scale,
