@@ -13,9 +13,10 @@ Uint32 TargetWindowFlags() { return 0; }
 bool SwapSoftwareOpenGl() { return false; }
 
 // WebGL runs in the browser's GPU process; where that process rasterises on the CPU (SwiftShader,
-// as on machines without a usable GPU), a frame's translucent discs kept it busy most of every
-// frame and the page lost its frames waiting for it. Drawn in the page, the picture costs that
-// process one 640x480 upload and one copy a pass, and on a real GPU about the same.
+// as on machines without a usable GPU), the game's translucent discs kept it busy most of every
+// frame and the page lost its frames waiting for it, more so on a large canvas. Drawn in the page
+// (1.5-2 ms a pass), the picture costs that process one 640x480 upload and one scaled copy a pass,
+// whatever the GPU and the canvas size.
 bool DrawPictureOnCpu() { return true; }
 
 }  // namespace platform::sdl
