@@ -349,6 +349,9 @@ def main():
     if failures:
         print('FAIL: %s' % ', '.join(failures))
         return 1
+    if only:
+        print('PASS (only %s)' % ', '.join(only))
+        return 0
     print('PASS: the page fits a desktop window, a change of pixel ratio, a phone both ways and a '
           '640x480 frame')
     return 0
