@@ -6,6 +6,9 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST), each case in its own br
     store is its CSS size in device pixels, and a click and a hover land where the picture shows
     them (the title's click opens the selection; pointing at a label sends its ring there);
   - the start gate is a focused button: Enter starts the game;
+  - only the pixel ratio changes, 1 -> 2 -> 1.5 -> 1 (a window dragged between monitors, a zoom):
+    at each step the canvas is the fitting rule's rectangle for the new device pixels (whole 2x
+    blocks at 2x, sharp at 1.5), shows the game there, and the pointer lands on the game's pixels;
   - a phone upright (390x844) and on its side (844x390), touch, device scale 3: the canvas takes
     the full width, then the full height, nothing sits above it, how to play is on the start cover,
     a tap passes the gate and a tap on the title opens the selection;
@@ -30,11 +33,13 @@ SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
 
 GEOMETRY = """(function () {
   var d = %s, c = d.getElementById('canvas'), r = c.getBoundingClientRect();
-  var h = d.querySelector('header');
+  var h = d.querySelector('header'), st = d.getElementById('stage');
   return {x: r.left, y: r.top, w: r.width, h: r.height, bw: c.width, bh: c.height,
           ratio: d.defaultView.devicePixelRatio, vw: d.defaultView.innerWidth,
           vh: d.defaultView.innerHeight, header: h.getBoundingClientRect().height,
-          howto: d.getElementById('howto').getBoundingClientRect().height};
+          howto: d.getElementById('howto').getBoundingClientRect().height,
+          sx: st.getBoundingClientRect().left, sy: st.getBoundingClientRect().top,
+          sw: st.clientWidth, sh: st.clientHeight};
 })()"""
 
 
@@ -92,6 +97,134 @@ def desktop(s):
     s.wait_for('the ring under the pointed label', 10,
                lambda: count(s.shot(), (280, 380, 80, 60), screens.TINT) > 200)
     log('  Enter passed the gate; click and hover land where the picture shows them')
+
+
+def fit(width, height, ratio):
+    """Where the game's rule puts the picture in a play area of width x height CSS px at a pixel
+    ratio, in device pixels: (x, y, w, h, factor, whole). A whole multiple of 640x480 wherever it
+    fills 85 % of the limiting side; otherwise the largest 4:3 area (drawn sharp at the multiple
+    just above)."""
+    dw, dh = int(round(width * ratio)), int(round(height * ratio))
+    height_limits = dw * 3 >= dh * 4
+    whole = min(dw // 640, dh // 480)
+    side = dh if height_limits else dw
+    if whole >= 1 and whole * (480 if height_limits else 640) * 100 >= side * 85:
+        w, h, factor = whole * 640, whole * 480, whole
+    else:
+        w, h = (dh * 4 // 3, dh) if height_limits else (dw, dw * 3 // 4)
+        factor = whole + 1 if whole >= 1 else 1
+    return (dw - w) // 2, (dh - h) // 2, w, h, factor, w == factor * 640
+
+
+def blocks_broken(shot, factor):
+    """Device pixels that differ from the top-left pixel of their game pixel's factor x factor
+    block: none where the browser shows the backing store one to one."""
+    w, h, px = shot
+    stride, cell = w * 3, factor * 3
+    bad = 0
+    for y in range(h):
+        row = px[y * stride:(y + 1) * stride]
+        if y % factor:
+            # Every row of a block as its top row (whose own pixels are checked below).
+            top = px[(y - y % factor) * stride:(y - y % factor + 1) * stride]
+            if row != top:
+                bad += sum(1 for j in range(0, stride, 3) if row[j:j + 3] != top[j:j + 3])
+            continue
+        for x in range(0, stride - cell + 1, cell):
+            first = row[x:x + 3]
+            if row[x:x + cell] != first * factor:
+                bad += sum(1 for j in range(x, x + cell, 3) if row[j:j + 3] != first)
+    return bad
+
+
+def ring_box(i):
+    # Where the ring grows around a pointer resting on the selection's label i.
+    return (280, 96 * i + 20 - 24, 80, 60)
+
+
+def ratio_change(s):
+    """Only the pixel ratio changes (a window dragged to another monitor, or zoomed): the canvas
+    follows each step, there and back, and the pointer still lands on the game's pixels."""
+    width, height = 1200, 568  # a 1200x520 play area below the header: 1x and 2x are whole
+    s.pixel_ratio(width, height, 1)
+    s.open(s.url)
+    wait_gate(s)
+    b = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
+             'return [r.left + r.width / 2, r.top + r.height / 2];})()')
+    s.click_page(*b)
+    s.wait_for('the game started by a click', 10, lambda: s.js('document.getElementById("cover").hidden'))
+    s.wait_for('the title', 30, lambda: screens.is_title(s.shot()))
+
+    def follows(ratio, before):
+        if ratio != before:
+            s.pixel_ratio(width, height, ratio)
+            s.wait_for('devicePixelRatio %g in the page' % ratio, 5,
+                       lambda: s.js('window.devicePixelRatio') == ratio)
+        g = geometry(s)
+        if (g['vw'], g['vh']) != (width, height):
+            raise Failure('the page is %dx%d, not the %dx%d set' % (g['vw'], g['vh'], width, height))
+        x, y, w, h, factor, whole = fit(g['sw'], g['sh'], ratio)
+        want = (g['sx'] + x / ratio, g['sy'] + y / ratio, w / ratio, h / ratio)
+
+        def placed():
+            g.update(geometry(s))
+            return ((g['bw'], g['bh']) == (w, h) and
+                    all(abs(a - b) < 0.1 for a, b in zip((g['x'], g['y'], g['w'], g['h']), want)))
+        try:
+            s.wait_for('the canvas laid out again', 5, placed)
+        except Failure:
+            raise Failure('at pixel ratio %g (from %g) the canvas is %dx%d device px, %gx%g CSS at '
+                          '(%g, %g); the fitting rule gives %dx%d device px, %gx%g CSS at (%g, %g): '
+                          'the page did not follow the ratio'
+                          % (ratio, before, g['bw'], g['bh'], g['w'], g['h'], g['x'], g['y'],
+                             w, h, want[2], want[3], want[0], want[1]))
+        check_backing(g)
+        log('  ratio %g: canvas %dx%d device px (%s), %gx%g CSS at (%g, %g)'
+            % (ratio, w, h, '%dx whole' % factor if whole else 'sharp from %dx' % factor,
+               g['w'], g['h'], g['x'], g['y']))
+        return factor, whole
+
+    def shows(what, check, factor, whole):
+        """The picture at the canvas' new size: `check` on it as game pixels and, for a whole
+        multiple, every game pixel a factor x factor block of device pixels."""
+        def good():
+            shot = s.shot(as_game=False)
+            if not check(browser.scale_to_game(shot)):
+                return None
+            return shot
+        shot = s.wait_for(what, 15, good)
+        if whole:
+            backing = tuple(s.js('(function(){var c=document.getElementById("canvas");'
+                                 'return [c.width, c.height];})()'))
+            if shot[:2] != backing:
+                raise Failure('the canvas shows %dx%d device px, not its %dx%d' % (shot[:2] + backing))
+            bad = blocks_broken(shot, factor)
+            if bad:
+                raise Failure('%d device px break the %dx%d blocks of the game\'s pixels: the '
+                              'browser rescales the picture' % (bad, factor, factor))
+
+    def hover(i):
+        s.move(320, 96 * i + 15 + 5)
+        s.wait_for('the ring under label %d' % i, 10,
+                   lambda: count(s.shot(), ring_box(i), screens.TINT) > 200)
+
+    shows('the title at 1x', screens.is_title, *follows(1, 1))
+    # 2x: the same place on the page, twice the device pixels; a click opens the selection.
+    shows('the title at 2x', screens.is_title, *follows(2, 1))
+    s.press(600, 300)
+    s.wait_for('the selection after a click on the title at 2x', 15,
+               lambda: screens.is_selection(s.shot()))
+    hover(4)
+    # 1.5: a larger area, drawn sharp; the pointer maps through the new size.
+    shows('the selection at 1.5x', screens.is_selection, *follows(1.5, 2))
+    hover(1)
+    # And back: a listener that fired once and was not armed again would leave the 1.5 layout.
+    shows('the selection at 1x again', screens.is_selection, *follows(1, 1.5))
+    hover(3)
+    s.press(320, 96 * 0 + 15 + 5)
+    s.wait_for('the countdown after a click on the first label at 1x', 15,
+               lambda: screens.is_countdown(s.shot()))
+    log('  the canvas followed 1 -> 2 -> 1.5 -> 1; clicks and hover landed on the game\'s pixels')
 
 
 def phone(s, width, height, name):
@@ -188,12 +321,21 @@ def main():
     failures = []
     cases = [
         ('1366x768 window', (1366, 768), desktop),
+        ('pixel ratio change', (1366, 768), ratio_change),
         ('phone upright', (1024, 768), lambda s: phone(s, 390, 844, 'phone-portrait')),
         ('phone on its side', (1024, 768), lambda s: phone(s, 844, 390, 'phone-landscape')),
         ('640x480 frame', (1024, 768), framed),
         ('no full screen', (1024, 768), no_fullscreen),
     ]
+    only = sys.argv[1:]  # case names, to run a few of them
+    unknown = set(only) - set(name for name, _, _ in cases)
+    if unknown:
+        print('FAIL: no such case: %s (the cases: %s)'
+              % (', '.join(sorted(unknown)), ', '.join(name for name, _, _ in cases)))
+        return 2
     for name, window, test in cases:
+        if only and name not in only:
+            continue
         log('-- ' + name)
         try:
             with browser.Session(DIST, window=window) as s:
@@ -207,7 +349,11 @@ def main():
     if failures:
         print('FAIL: %s' % ', '.join(failures))
         return 1
-    print('PASS: the page fits a desktop window, a phone both ways and a 640x480 frame')
+    if only:
+        print('PASS (only %s)' % ', '.join(only))
+        return 0
+    print('PASS: the page fits a desktop window, a change of pixel ratio, a phone both ways and a '
+          '640x480 frame')
     return 0
 
 

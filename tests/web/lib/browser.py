@@ -293,6 +293,18 @@ class Session:
             self.call('Page.addScriptToEvaluateOnNewDocument', source=before)
         self.call('Page.navigate', url=url)
 
+    def pixel_ratio(self, width, height, ratio):
+        """The page at width x height CSS px and `ratio` device px per CSS px. Changing only the
+        ratio changes devicePixelRatio and the page's resolution media queries but no resize event
+        comes, so only a page that watches the ratio itself follows."""
+        self.call('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                  deviceScaleFactor=ratio, mobile=False)
+        # Chromium's emulated scale alone leaves the media queries as they were evaluated (their
+        # change events never come, unlike on a real monitor's change); emulating the media type
+        # the page already has makes it evaluate them again, and changes nothing else.
+        self.call('Emulation.setEmulatedMedia', media='screen')
+        self.call('Emulation.setEmulatedMedia', media='')
+
     def wait_for(self, what, seconds, check, every=0.1):
         return wait_until(what, seconds, check, every)
 
