@@ -123,8 +123,8 @@ bool Fail(const std::string& what) {
   return false;
 }
 
-// A target texture in the window's own pixel format where the renderer has it, so that the
-// software renderer's copies to the window need no conversion.
+// The window's own pixel format where the renderer has it, so that the software renderer's copies
+// to the window need no conversion.
 Uint32 PictureFormat() {
   Uint32 format = SDL_PIXELFORMAT_ARGB8888;
   SDL_RendererInfo info;
@@ -139,7 +139,7 @@ Uint32 PictureFormat() {
   return format;
 }
 
-SDL_Texture* CreateTexture(int width, int height, SDL_ScaleMode scaleMode, int access) {
+SDL_Texture* CreateTexture(int width, int height, SDL_ScaleMode scaleMode, SDL_TextureAccess access) {
   SDL_Texture* t = SDL_CreateTexture(renderer, PictureFormat(), access, width, height);
   if (t != nullptr) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
