@@ -12,7 +12,10 @@ In Debian's headless Chromium, against copies of the built site (dist/web or PUL
     the toolchain's advice ("ASSERTIONS");
   - the game's own fatal error (a font that cannot be read, inside a data file that is otherwise
     intact): the "Process Abort!" dialog with the game's text and an OK button, the text also on
-    the console as an error, and the game stopped (nothing drawn, no sound) after it.
+    the console as an error, and the game stopped (nothing drawn, no sound) after it;
+  - any other error in the middle of play (thrown out of a pass, as a trap of the program would
+    be): no "Process Abort!" dialog, the page says the game has stopped and offers Reload, the
+    reason on the console only, and the game stopped.
 """
 import base64
 import hashlib
@@ -206,12 +209,14 @@ def main():
             changed[start:end] = bytes(end - start)
             set_data(site, bytes(changed))
         case('the game\'s fatal error', variant(tmp, 'font', bad_font), fatal_dialog)
+        case('an error in the middle of play', DIST, error_in_play)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
     if failures:
         print('FAIL: %s' % ', '.join(failures))
         return 1
-    print('PASS: every bad start gives a clear message; a fatal error the "Process Abort!" dialog')
+    print('PASS: every bad start gives a clear message; a fatal error the "Process Abort!" dialog;'
+          ' an error in play a plain note with Reload')
     return 0
 
 
@@ -235,15 +240,7 @@ def fatal_dialog(s):
     s.drain()
     if not any(FONT_ERROR in e for e in s.console_errors):
         raise Failure('the text is not on the console as an error: %r' % s.console_errors)
-    # Stopped: no pass runs any more, so the frame counter of the page's callback stands, and the
-    # sound is off.
-    audio = s.js('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"')
-    if audio == 'running':
-        raise Failure('the sound is still running after the fatal error')
-    before = s.shot()
-    time.sleep(1)
-    if s.shot() != before:
-        raise Failure('the canvas still changes after the fatal error')
+    stopped_for_good(s, 'the fatal error')
     x, y = s.js('(function(){var r=document.querySelector("#abort button").getBoundingClientRect();'
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(x, y)
@@ -253,6 +250,45 @@ def fatal_dialog(s):
     if 'Reload' not in note:
         raise Failure('after OK the page says %r' % note)
     log('  OK closes the dialog; the page says: ' + note)
+
+
+def stopped_for_good(s, what):
+    """No pass runs any more (the canvas stands still) and the sound is off."""
+    audio = s.js('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"')
+    if audio == 'running':
+        raise Failure('the sound is still running after ' + what)
+    before = s.shot()
+    time.sleep(1)
+    if s.shot() != before:
+        raise Failure('the canvas still changes after ' + what)
+
+
+def error_in_play(s):
+    s.open(s.url)
+    s.wait_for('the "Click to start" gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+    x, y, _, _ = s.canvas_origin()
+    s.click_page(x + 320, y + 240)
+    s.js('window.__passes = 0; Module.pulsewakePass = function () { __passes++; }; true')
+    s.wait_for('the game running', 20, lambda: s.js('__passes') > 30)
+    # The page's pass hook is called from inside the pass: what it throws leaves the program the way
+    # a trap in the program would.
+    s.js('Module.pulsewakePass = function () { throw new Error("injected fault in a pass"); }; true')
+    text = page_message(s, 10)
+    if 'has stopped' not in text or 'Reload' not in text:
+        raise Failure('after an error in play the page says %r' % text)
+    if 'injected fault' in text or 'assertions' in text.lower():
+        raise Failure('the reason itself, or the toolchain\'s advice, reached the player: %r' % text)
+    shown = s.js('(function(){var b=document.getElementById("retry");return b.hidden ? "" : b.textContent;})()')
+    if shown != 'Reload':
+        raise Failure('no Reload button with the message (%r)' % shown)
+    if s.js('document.getElementById("abort").open'):
+        raise Failure('the game\'s own "Process Abort!" dialog opened for an error that is not the game\'s')
+    s.drain()
+    if not any('injected fault' in e for e in s.console_errors):
+        raise Failure('the reason is not on the console: %r' % s.console_errors)
+    s.js('Module.pulsewakePass = null; true')
+    stopped_for_good(s, 'the error')
+    log('  message: ' + text.replace('\n', ' / ') + '  [%s]' % shown)
 
 
 if __name__ == '__main__':
