@@ -71,7 +71,7 @@ def play(s, env, traces, k):
     # Clicks in game pixels (the session maps them onto the canvas as shown). The page sizes its
     # canvas itself, as for a player; the window is chosen so that it comes out k times 640x480.
     s.open(s.url)
-    s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+    s.wait_gate(what='the gate')
     s.js(RECORDER + ('Module.' + env if env else ''))
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)

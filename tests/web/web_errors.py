@@ -222,7 +222,7 @@ def main():
 
 def fatal_dialog(s):
     s.open(s.url)
-    s.wait_for('the "Click to start" gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+    s.wait_gate()
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     box = s.wait_for('the "Process Abort!" dialog', 20, lambda: s.js(
@@ -265,7 +265,7 @@ def stopped_for_good(s, what):
 
 def error_in_play(s):
     s.open(s.url)
-    s.wait_for('the "Click to start" gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+    s.wait_gate()
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     s.js('window.__passes = 0; Module.pulsewakePass = function () { __passes++; }; true')

@@ -83,8 +83,7 @@ def rate_of(times):
 
 def start_unfocused(s):
     s.open(s.url)
-    s.wait_for('the "Click to start" gate', 60,
-               lambda: s.js('!!document.getElementById("start") && !document.getElementById("start").hidden'))
+    s.wait_gate()
     # The player was elsewhere while the game loaded; clicking the gate brings the page in front.
     s.js('window.dispatchEvent(new FocusEvent("blur")); true')
     x, y, w, h = s.canvas_origin()

@@ -210,8 +210,7 @@ def run(s):
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1,
            mobile=False)
     s.open(s.url, before=WATCH_CSP)
-    s.wait_for('the "Click to start" gate after loading the data', 60,
-               lambda: s.js('!!document.getElementById("start") && !document.getElementById("start").hidden'))
+    s.wait_gate(what='the "Click to start" gate after loading the data')
     x, y, w, h = s.canvas_origin()
     if (w, h) != (640, 480):
         raise Failure('the canvas is %gx%g on a 1024x600 page, not 640x480' % (w, h))

@@ -159,8 +159,7 @@ def run(s, work, compare, ref, length):
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1,
            mobile=False)
     s.open(s.url, before=AT_44100)
-    s.wait_for('the "Click to start" gate after loading the data', 60,
-               lambda: s.js('!!document.getElementById("start") && !document.getElementById("start").hidden'))
+    s.wait_gate(what='the "Click to start" gate after loading the data')
     x, y, w, h = s.canvas_origin()
     s.click_page(x + w / 2, y + h / 2)
 

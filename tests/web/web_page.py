@@ -51,11 +51,6 @@ def geometry(s, doc='document'):
     return s.js(GEOMETRY % doc)
 
 
-def wait_gate(s):
-    s.wait_for('the "Click to start" gate', 60, lambda: s.js(
-        '!document.getElementById("start").hidden'))
-
-
 def check_backing(g):
     # The backing store is the CSS size in device pixels: the browser does not rescale it.
     if abs(g['bw'] - g['w'] * g['ratio']) > 1 or abs(g['bh'] - g['h'] * g['ratio']) > 1:
@@ -71,7 +66,7 @@ def check_backing(g):
 
 def desktop(s):
     s.open(s.url)
-    wait_gate(s)
+    s.wait_gate()
     if not s.js('document.activeElement === document.getElementById("start")'):
         raise Failure('the gate\'s button does not have the focus')
     if s.js('document.getElementById("full").hidden'):
@@ -148,7 +143,7 @@ def ratio_change(s):
     width, height = 1200, 568  # a 1200x520 play area below the header: 1x and 2x are whole
     s.pixel_ratio(width, height, 1)
     s.open(s.url)
-    wait_gate(s)
+    s.wait_gate()
     b = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
              'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(*b)
@@ -232,7 +227,7 @@ def phone(s, width, height, name):
            mobile=True)
     s.call('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
     s.open(s.url)
-    wait_gate(s)
+    s.wait_gate()
     g = geometry(s)
     log('  %dx%d: canvas %gx%g CSS at (%g, %g), backing %dx%d, header %g px, how-to %g px'
         % (width, height, g['w'], g['h'], g['x'], g['y'], g['bw'], g['bh'], g['header'], g['howto']))
@@ -308,7 +303,7 @@ def no_fullscreen(s):
                          "{get: function () { return false; }});"
                          "Object.defineProperty(Document.prototype, 'webkitFullscreenEnabled', "
                          "{get: function () { return false; }});")
-    wait_gate(s)
+    s.wait_gate()
     if not s.js('document.getElementById("full").hidden'):
         raise Failure('the full-screen button shows where full screen is not available')
     log('  no full-screen button')

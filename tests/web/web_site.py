@@ -68,7 +68,7 @@ def parallel(s):
     s.call('Network.emulateNetworkConditions', offline=False, latency=40,
            downloadThroughput=9e6 / 8, uploadThroughput=9e6 / 8)
     s.open(s.url)
-    s.wait_for('the gate, throttled', 120, lambda: s.js('!document.getElementById("start").hidden'))
+    s.wait_gate(120, 'the gate, throttled')
     s.drain()
     by_kind = {}
     for r in requests.values():
@@ -97,7 +97,7 @@ def portal_zip(tmp):
         z.extractall(unpacked)
     with browser.Session(unpacked, subpath='portal/games/2026/pulsewake/') as s:
         s.open(s.url)
-        s.wait_for('the gate', 60, lambda: s.js('!document.getElementById("start").hidden'))
+        s.wait_gate(what='the gate')
         s.js('document.getElementById("start").click()')
         s.wait_for('the title', 30, lambda: screens.is_title(s.shot()))
         s.drain()

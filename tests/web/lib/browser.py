@@ -293,6 +293,11 @@ class Session:
             self.call('Page.addScriptToEvaluateOnNewDocument', source=before)
         self.call('Page.navigate', url=url)
 
+    def wait_gate(self, seconds=60, what='the "Click to start" gate'):
+        """Waits until the page has loaded and checked everything and shows its start button."""
+        self.wait_for(what, seconds, lambda: self.js(
+            '!!document.getElementById("start") && !document.getElementById("start").hidden'))
+
     def pixel_ratio(self, width, height, ratio):
         """The page at width x height CSS px and `ratio` device px per CSS px. Changing only the
         ratio changes devicePixelRatio and the page's resolution media queries but no resize event
