@@ -77,6 +77,17 @@ snapshot() {
     echo "$name $(sed 's/.*) //' "$t/stat" | awk '{print $12 + $13}')"
   done
 }
+# The game's window id once it holds still (the OpenGL renderer remakes the window once), trying
+# up to $1 times; empty if it never does.
+steady_window_id() {
+  local a b
+  for _ in $(seq "$1"); do
+    a=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
+    sleep 0.3
+    b=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
+    [ -n "$a" ] && [ "$a" = "$b" ] && { echo "$a"; return; }
+  done
+}
 click() {
   xdotool mousemove --window "$wid" "$1" "$2"
   sleep 0.1
@@ -147,14 +158,7 @@ echo
 PWB_TRACE=$out/pace.trace LD_PRELOAD=$shim "$bin/pulsewake" >"$out/game.log" 2>&1 &
 game=$!
 sleep 6
-wid=""
-for _ in $(seq 50); do
-  # The OpenGL renderer remakes the window once: wait until the id holds still.
-  a=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
-  sleep 0.3
-  b=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
-  [ -n "$a" ] && [ "$a" = "$b" ] && { wid=$a; break; }
-done
+wid=$(steady_window_id 50)
 snapshot >"$out/threads-start.txt"
 # The floor: a bare absolute-deadline sleep, 30 a second, in its own process for the same seconds.
 "$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/floor.txt" &
@@ -279,13 +283,7 @@ for line in sys.stdin:
       wine "$out/pace_launch_windows.exe" "$out/pace_shim_windows.dll" Pulsewake.exe >"$out/wine-game.log" 2>&1) &
     wine_job=$!
     sleep 6
-    wid=""
-    for _ in $(seq 100); do
-      a=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
-      sleep 0.3
-      b=$(xdotool search --name '^Pulsewake$' 2>/dev/null | tail -1 || true)
-      [ -n "$a" ] && [ "$a" = "$b" ] && { wid=$a; break; }
-    done
+    wid=$(steady_window_id 100)
     # The Windows program's own Linux process (one per Windows process under Wine), for its
     # threads; other people's Wine may run here too: ours is the one started in our prefix.
     game=""
