@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
       const uint64_t a0 = alloc_count::Allocations();
       const SceneId scene = GetScene();
       const int64_t t0 = ThreadNs();
-      RunPass();
+      PumpFrameAndWait();
       const double ns = static_cast<double>(ThreadNs() - t0);
       const uint64_t a = alloc_count::Allocations() - a0;
       const SceneId now = GetScene();

@@ -74,7 +74,7 @@ long XServerTicks() {
 // The main loop's pass without its last step, the pacing sleep.
 void ScenePass() {
   platform::PumpEvents();
-  RunFrame();
+  UpdateAndPresentFrame();
 }
 
 void FloorPass() {
@@ -320,7 +320,7 @@ int main(int argc, char** argv) {
 
   StartGame(false);
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(platform::sdl::Renderer(), &info);
+  SDL_GetRendererInfo(platform::sdl::PictureRenderer(), &info);
   const std::string renderer = info.name ? info.name : "?";
   if (presentW > 0 && presentH > 0)
     return RunPresentation(presentW, presentH, rounds, block, renderer);

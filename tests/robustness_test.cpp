@@ -96,7 +96,7 @@ Trace RunScripted(const std::vector<std::string>& missing, uint32_t seed) {
     ScriptedMouse mouse(seed);
     for (int pass = 0; pass < kPasses; ++pass) {
       mouse.Next();
-      if (!RunPass()) break;
+      if (!PumpFrameAndWait()) break;
       trace.scenes.push_back(static_cast<int>(GetScene()));
       trace.drawings.push_back(HashDrawings(headless::PassRecords(), &trace.soundCalls));
       if (GetFrameCount() != pass + 1) trace.frameCountFollowedPasses = false;

@@ -72,10 +72,10 @@ TEST_F(GameTest, TheLoopCallsThePassUntilItAnswersFalse) {
 TEST_F(GameTest, TheLoopsLastPassShutsThePlatformDown) {
   // On a page nothing after the loop runs, so the last pass itself must end the game.
   Start();
-  ASSERT_TRUE(LoopPass());
+  ASSERT_TRUE(StepOrShutDown());
   EXPECT_TRUE(headless::WindowOpen());
   headless::RequestClose();
-  EXPECT_FALSE(LoopPass());
+  EXPECT_FALSE(StepOrShutDown());
   EXPECT_FALSE(headless::WindowOpen());
   EXPECT_EQ(GetFrameCount(), 1);
 }

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   ComputeScore();
   SetScene(SceneId::Result);
   // One line a second: the rank comes in the scene's 122nd pass.
-  for (int pass = 0; pass < 200 && GetRevealStep() < 4; ++pass) RunFrame();
+  for (int pass = 0; pass < 200 && GetRevealStep() < 4; ++pass) UpdateAndPresentFrame();
   if (GetRevealStep() < 4) {
     std::fprintf(stderr, "pulsewake-result-shot: the result screen did not reveal its lines\n");
     return 1;
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
   const bool saved =
       shot &&
-      SDL_RenderReadPixels(platform::sdl::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+      SDL_RenderReadPixels(platform::sdl::PictureRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                            shot->pixels, shot->pitch) == 0 &&
       IMG_SavePNG(shot, argv[1]) == 0;
   if (!saved) std::fprintf(stderr, "pulsewake-result-shot: %s: %s\n", argv[1], SDL_GetError());

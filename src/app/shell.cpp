@@ -30,7 +30,7 @@ void StartGame(bool fullScreen) {
   ResetAllScenes();
 }
 
-void RunFrame() {
+void UpdateAndPresentFrame() {
   StartFramePacing();
   platform::SetDrawTargetBackBuffer();
   platform::ClearDrawTarget();
@@ -41,18 +41,18 @@ void RunFrame() {
   CountFrame();
 }
 
-bool RunPass() {
+bool PumpFrameAndWait() {
   if (!platform::PumpEvents()) return false;
-  RunFrame();
+  UpdateAndPresentFrame();
   FinishFramePacing();
   return true;
 }
 
 void ShutDownGame() { platform::ShutDown(); }
 
-bool LoopPass() {
+bool StepOrShutDown() {
   const int scene = static_cast<int>(GetScene());  // the one this pass runs
-  const bool open = RunPass();
+  const bool open = PumpFrameAndWait();
   platform::NotePass(scene, GetSecondPasses());
   if (!open) ShutDownGame();
   return open;
@@ -60,6 +60,6 @@ bool LoopPass() {
 
 int RunGame(int argc, const char* const* argv) {
   StartGame(WantsFullScreen(platform::RawCommandLine(), argc, argv));
-  platform::RunLoop(LoopPass);
+  platform::RunLoop(StepOrShutDown);
   return 0;
 }

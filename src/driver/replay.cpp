@@ -145,7 +145,7 @@ std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void(
     for (const ReplayRun& run : replay.runs) {
       for (int i = 0; i < run.passes; ++i) {
         headless::SetMouse(run.buttons, run.x, run.y);
-        if (!RunPass()) return checksums;
+        if (!PumpFrameAndWait()) return checksums;
         checksums.push_back(headless::PassChecksum());
         if (afterPass) afterPass();
       }

@@ -104,7 +104,7 @@ SoakReport RunSoak(uint32_t seed, long passes) {
       mouse.Next();
       const int frameBefore = GetFrameCount();
       const int titlePassesBefore = GetTitlePasses();
-      RunPass();
+      PumpFrameAndWait();
       const SceneId now = GetScene();
       std::ostringstream problem;
       // Modulo 2^32, as the counter wraps.

@@ -110,7 +110,7 @@ TEST_P(Presented, PictureLandsWhereTheRuleSaysWithBlackAround) {
   // And the game's drawing goes on into its own 640x480 picture, not into the window.
   int tw = 0;
   int th = 0;
-  SDL_GetRendererOutputSize(platform::sdl::Renderer(), &tw, &th);
+  SDL_GetRendererOutputSize(platform::sdl::PictureRenderer(), &tw, &th);
   EXPECT_EQ(tw, kW);
   EXPECT_EQ(th, kH);
 }

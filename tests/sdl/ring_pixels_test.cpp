@@ -35,7 +35,7 @@ class RingPixels : public sdltest::SdlPlatform {
   void SetUp() override {
     sdltest::SdlPlatform::SetUp();
     SDL_RendererInfo info;
-    ASSERT_EQ(SDL_GetRendererInfo(platform::sdl::Renderer(), &info), 0) << SDL_GetError();
+    ASSERT_EQ(SDL_GetRendererInfo(platform::sdl::PictureRenderer(), &info), 0) << SDL_GetError();
     // Other renderers round the blend differently; these values are the software renderer's.
     if (std::strcmp(info.name, "software") != 0) GTEST_SKIP() << "renderer is " << info.name;
   }

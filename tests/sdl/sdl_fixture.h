@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_testing.h"
 
 namespace sdltest {
 
@@ -32,7 +33,7 @@ struct Frame {
 inline Frame ReadFrame() {
   Frame f;
   f.pixels.assign(static_cast<size_t>(kW) * kH, 0);
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::PictureRenderer();
   EXPECT_NE(r, nullptr);
   if (r) {
     EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), kW * 4), 0)

@@ -37,7 +37,7 @@ class GameTest : public ::testing::Test {
   // One pass with the mouse as given (buttons, cursor), as the player holds it during that pass.
   bool Pass(int buttons = 0, int x = 0, int y = 0) {
     headless::SetMouse(buttons, x, y);
-    return RunPass();
+    return PumpFrameAndWait();
   }
   void Passes(int count, int buttons = 0, int x = 0, int y = 0) {
     for (int i = 0; i < count; ++i) Pass(buttons, x, y);

@@ -31,7 +31,7 @@ std::vector<Picture> pictures;
 
 // Sets the renderer's colour and blending for a primitive.
 bool PrepareColor(uint32_t color) {
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::PictureRenderer();
   if (r == nullptr) return false;
   SDL_SetRenderDrawBlendMode(r, blendMode == BlendMode::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, blendAlpha);
@@ -56,7 +56,7 @@ void AddSpan(std::vector<SDL_Rect>& rects, int64_t x1, int64_t y1, int64_t x2, i
 // size, so there the fewest calls allocate the least.
 size_t RectsPerCall() {
   SDL_RendererInfo info;
-  const bool software = SDL_GetRendererInfo(platform::sdl::Renderer(), &info) == 0 &&
+  const bool software = SDL_GetRendererInfo(platform::sdl::PictureRenderer(), &info) == 0 &&
                         SDL_strcmp(info.name, "software") == 0;
   return software ? 7 : static_cast<size_t>(INT_MAX);
 }
@@ -66,7 +66,7 @@ void FillRects(const std::vector<SDL_Rect>& rects) {
   const size_t perCall = RectsPerCall();
   for (size_t i = 0; i < rects.size(); i += perCall) {
     const size_t n = std::min(perCall, rects.size() - i);
-    SDL_RenderFillRects(platform::sdl::Renderer(), rects.data() + i, static_cast<int>(n));
+    SDL_RenderFillRects(platform::sdl::PictureRenderer(), rects.data() + i, static_cast<int>(n));
   }
 }
 
@@ -165,7 +165,7 @@ void SetBlendMode(BlendMode mode, int factor) {
 }
 
 int LoadPicture(const char* path) {
-  SDL_Renderer* r = sdl::Renderer();
+  SDL_Renderer* r = sdl::PictureRenderer();
   if (r == nullptr || path == nullptr) return -1;
   SDL_Surface* loaded = IMG_Load(sdl::DataPath(path).c_str());
   if (loaded == nullptr) return -1;
@@ -199,7 +199,7 @@ int LoadPicture(const char* path) {
 }
 
 void DrawPicture(int x, int y, int picture, bool transparent) {
-  SDL_Renderer* r = sdl::Renderer();
+  SDL_Renderer* r = sdl::PictureRenderer();
   if (r == nullptr || picture < 0 || picture >= static_cast<int>(pictures.size())) return;
   const Picture& p = pictures[picture];
   // "Transparent" honours the PNG's alpha channel whatever the blend mode; otherwise the picture
@@ -264,7 +264,7 @@ void DrawBox(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
 void DrawPlainText(int x, int y, const char* text, uint32_t color) {
   if (text == nullptr || !PrepareColor(color)) return;
   // SDL's 8x8 test font takes the renderer's colour and alpha for its glyphs.
-  SDLTest_DrawString(sdl::Renderer(), x, y, text);
+  SDLTest_DrawString(sdl::PictureRenderer(), x, y, text);
 }
 
 }  // namespace platform

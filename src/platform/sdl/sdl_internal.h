@@ -1,6 +1,6 @@
 // What the SDL2 platform's files share with each other, and the few inner values its own tests
-// read back (the renderer, to read pixels; the text cache's size; the pure mappings). Game code
-// never includes this: it sees platform/platform.h only.
+// read back (the renderers, to read pixels; the text cache's size; the pure mappings). Game code
+// never includes this: it sees platform/platform.h only. What only tests set is in sdl_testing.h.
 #pragma once
 
 #include <SDL.h>
@@ -17,23 +17,14 @@ namespace platform::sdl {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
-// --- Window and renderer (window.cpp) ----------------------------------------------------------
-SDL_Window* Window();      // nullptr before StartWindow / after ShutDown
-SDL_Renderer* Renderer();  // draws the 640x480 picture; nullptr likewise
-SDL_Renderer* WindowRenderer();  // puts the picture into the window (the same one unless drawn on the CPU)
+// --- Window (window.cpp) -------------------------------------------------------------------------
+SDL_Window* Window();  // nullptr before StartWindow / after ShutDown
 bool FullScreen();
-// Where the picture goes in the window's drawable area as it is now, and where the last Present()
-// put it.
+// Where the picture goes in the window's drawable area as it is now.
 PictureFit CurrentFit();
-PictureFit PresentedFit();
 // A point of the window (SDL's window coordinates) as a pixel of the 640x480 picture.
 void WindowPointToGame(int windowX, int windowY, int* x, int* y);
 void SetLastError(const std::string& reason);
-// Window events as every target's pump hands them over; closed, and minimised or left (the
-// standstill), as they decide.
-void HandleEvent(const SDL_Event& e);
-bool WindowClosed();
-bool WindowStandingStill();
 // What each target decides about its window (platform/desktop, platform/web): the flags it is made
 // with beyond shown/hidden and full screen, and whether a renderer drawing through OpenGL on the
 // CPU is swapped for SDL's software one.
@@ -42,9 +33,40 @@ bool SwapSoftwareOpenGl();
 // Whether the picture is drawn on the CPU and uploaded once a frame, rather than drawn by the
 // window's renderer itself.
 bool DrawPictureOnCpu();
-// The CPU picture from the next StartWindow on, whatever the target decides: its tests run on a
-// desktop build.
-void ForcePictureOnCpu(bool onCpu);
+
+// --- Renderers (renderer.cpp) --------------------------------------------------------------------
+// Every drawing call goes to PictureRenderer(); WindowRenderer() puts the picture into the window.
+// They are one and the same unless the picture is drawn on the CPU. nullptr without a window.
+SDL_Renderer* PictureRenderer();
+SDL_Renderer* WindowRenderer();
+SDL_Texture* PictureTexture();  // the picture as the window's renderer copies it
+SDL_Surface* CpuPicture();  // the picture's pixels when drawn on the CPU, else nullptr
+// A target texture of the window's renderer in the picture's pixel format.
+SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode);
+// The window's renderer and the picture; false with the reason in `error`.
+bool CreateRenderers(SDL_Window* window, std::string* error);
+void DestroyRenderers();
+
+// --- Window size (window_size.cpp) ---------------------------------------------------------------
+void ResetWindowSize();  // forgets a size the player chose
+int DisplayUnderPointer();
+// Sizes the hidden window for the display, frame included, and shows it.
+void FitWindowToDisplay(int display);
+void RefitToNewDisplay();
+void NoteWindowResized(int width, int height);  // the window's size as its resize event gives it
+
+// --- Window events (window_events.cpp) -----------------------------------------------------------
+// Window events as every target's pump hands them over; closed, and minimised or left (the
+// standstill), as they decide.
+void ResetWindowEvents();
+void HandleEvent(const SDL_Event& e);
+bool WindowClosed();
+bool WindowStandingStill();
+
+// --- Presenting (present.cpp) --------------------------------------------------------------------
+PictureFit PresentedFit();  // where the last Present() put the picture
+void ResetPresenting();
+void ReleasePresenting();
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------
 // The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.

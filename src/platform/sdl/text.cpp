@@ -84,7 +84,7 @@ const CachedText* Rendered(int font, const char* text) {
     return &*found->second;
   }
   TTF_Font* f = FindFont(font);
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::PictureRenderer();
   if (f == nullptr || r == nullptr) return nullptr;
   // Solid: one colour, no anti-aliasing, as the game's plain fonts look.
   SDL_Surface* surface = TTF_RenderUTF8_Solid(f, text, SDL_Color{255, 255, 255, 255});
@@ -121,7 +121,7 @@ bool MakeGlyphs(int font) {
   GlyphSet& set = glyphSets[font];
   if (set.made) return true;
   TTF_Font* f = fonts[font];
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::PictureRenderer();
   if (r == nullptr) return false;
   for (int i = 0; i < kGlyphCount; ++i) {
     Glyph& g = set.glyphs[i];
@@ -161,7 +161,7 @@ void Tint(SDL_Texture* texture, uint32_t color) {
 bool DrawWithGlyphs(int x, int y, const char* text, uint32_t color, int font) {
   static char run[256];
   if (std::strlen(text) >= sizeof run || !MakeGlyphs(font)) return false;
-  SDL_Renderer* r = platform::sdl::Renderer();
+  SDL_Renderer* r = platform::sdl::PictureRenderer();
   const GlyphSet& set = glyphSets[font];
   int pen = x;
   const char* c = text;
@@ -270,7 +270,7 @@ void DrawFontText(int x, int y, const char* text, uint32_t color, int font) {
   if (t == nullptr) return;
   Tint(t->texture, color);
   const SDL_Rect dst{x, y, t->width, t->height};
-  SDL_RenderCopy(sdl::Renderer(), t->texture, nullptr, &dst);
+  SDL_RenderCopy(sdl::PictureRenderer(), t->texture, nullptr, &dst);
 }
 
 int FontTextWidth(const char* text, int byteLength, int font) {
