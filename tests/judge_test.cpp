@@ -1,5 +1,6 @@
 // The mission judge: the turnaround at the goal, the clear back home and the capture in a pulse.
 #include "mission/judge.h"
+#include "mission/judge_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include "mission/flow.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
+#include "mission/pulses_testing.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "support/mission_steps.h"

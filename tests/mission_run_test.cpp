@@ -9,6 +9,7 @@
 
 #include "mission/camera.h"
 #include "mission/flow.h"
+#include "mission/flow_testing.h"
 #include "mission/hud.h"
 #include "mission/judge.h"
 #include "mission/player.h"
@@ -16,6 +17,7 @@
 #include "results/score.h"
 #include "results/screen.h"
 #include "scenes/scene_controller.h"
+#include "scenes/scene_controller_testing.h"
 #include "support/game_test.h"
 #include "driver/replay.h"
 #include "app/geometry.h"

@@ -1,5 +1,6 @@
 // The pulse field: spawning, growth and expiry, placement, drawing and the range guards.
 #include "mission/pulses.h"
+#include "mission/pulses_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "assets/assets.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "scenes/scene_controller_testing.h"
 #include "support/game_test.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/pacing.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
+#include "scenes/scene_controller_testing.h"
 #include "support/game_test.h"
 
 namespace {

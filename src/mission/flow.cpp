@@ -1,4 +1,5 @@
 #include "mission/flow.h"
+#include "mission/flow_testing.h"
 
 #include <climits>
 #include <cstdio>

@@ -9,7 +9,5 @@ void EndMission();  // the judge's word that the mission is over, cleared or cau
 
 int GetCountdown();
 int GetElapsedFrames();
-// Tests only: sets the count of play frames, e.g. close to its maximum.
-void SetElapsedFramesForTest(int frames);
 bool IsMissionOver();
 int GetFadeFrames();

@@ -1,4 +1,5 @@
 #include "mission/judge.h"
+#include "mission/judge_testing.h"
 
 #include "app/geometry.h"
 #include "mission/flow.h"

@@ -6,5 +6,3 @@ void ResetTurnaround();
 bool IsTurnedAround();  // the mission phase: false heading right, true heading back
 // Judges the player's position (its integer part) in play frame `elapsedFrames`.
 void JudgeMission(int elapsedFrames);
-// The same judgement for a given field position; JudgeMission hands it the player's.
-void JudgeMissionAt(int elapsedFrames, int px, int py);

@@ -1,4 +1,5 @@
 #include "mission/pulses.h"
+#include "mission/pulses_testing.h"
 
 #include "app/fatal.h"
 #include "app/geometry.h"

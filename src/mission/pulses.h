@@ -27,7 +27,3 @@ void UpdatePulses(int elapsedFrames);
 void DrawPulses();
 // Copies record `index` into `out`; an index outside 0..99 ends the program.
 PulseRecord& GetPulses(PulseRecord& out, int index);
-
-// Puts a record straight into slot `index` (0..99). The game fills the table only through
-// UpdatePulses; this is for staging a field in tests and replays.
-void PlacePulse(int index, const PulseRecord& record);

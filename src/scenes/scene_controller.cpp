@@ -1,4 +1,5 @@
 #include "scenes/scene_controller.h"
+#include "scenes/scene_controller_testing.h"
 
 #include <cstdint>
 

@@ -5,13 +5,10 @@ enum class SceneId : int { Logo = 0, Title = 1, Select = 2, Mission = 3, Result 
 
 void ResetSceneController();  // program start: Logo, frameCount 0
 void SetScene(SceneId scene);  // takes effect from the next pass
-void SetSceneId(int scene);  // the same, unchecked: the dispatch guards the value
 SceneId GetScene();
 
 int GetFrameCount();  // passes completed since the loop began; never reset by a new game
 void CountFrame();
-// Tests only: puts the counter anywhere, e.g. just before it wraps.
-void SetFrameCountForTest(int count);
 
 // Runs the current scene's per-pass operation once; any other id ends the program.
 void DispatchScene();
