@@ -36,13 +36,14 @@ function(pulsewake_gtest_group target)
   gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} TEST_PREFIX "${arg_PREFIX}."
     TEST_LIST ${list_var} DISCOVERY_TIMEOUT 30 ${extra})
 
-  # Read by CTest after the discovered list (TEST_INCLUDE_FILES keeps its order).
+  # Read by CTest after the discovered list (TEST_INCLUDE_FILES keeps its order). An empty list
+  # leaves the variable undefined, so the binary itself tells built from not built.
   set(guard ${CMAKE_CURRENT_BINARY_DIR}/${list_var}_guard.cmake)
-  file(WRITE ${guard} "\
-if(NOT DEFINED ${list_var})
+  file(GENERATE OUTPUT ${guard} CONTENT "\
+if(NOT EXISTS [=[$<TARGET_FILE:${target}>]=])
   add_test([=[${arg_PREFIX}.${target}_not_built]=] /bin/sh -c [=[echo '${target} is not built: cmake --build ${PROJECT_BINARY_DIR} --target ${target}'; exit 1]=])
   set_tests_properties([=[${arg_PREFIX}.${target}_not_built]=] PROPERTIES LABELS [=[${arg_LABEL}]=])
-elseif(${list_var} STREQUAL \"\")
+elseif(NOT ${list_var})
   add_test([=[${arg_PREFIX}.${target}_registered_nothing]=] /bin/sh -c [=[echo '${target} lists no test${filtered}'; exit 1]=])
   set_tests_properties([=[${arg_PREFIX}.${target}_registered_nothing]=] PROPERTIES LABELS [=[${arg_LABEL}]=])
 else()
