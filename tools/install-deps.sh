@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034  # the groups are read through a name reference
 # The one place that names the Debian packages Pulsewake needs, in groups:
 #   play      build and play the game (tools/play.sh, tools/build-deb.sh's build)
 #   unit      play, and the GoogleTest suites (labels unit, sdl, sanitize)

@@ -16,8 +16,8 @@ git rev-parse --is-inside-work-tree >/dev/null 2>&1 || skip_test "not a git chec
 work=$(mktemp -d /tmp/pulsewake-guard.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fresh() {  # fresh NAME: a new copy of the tracked files in $work/NAME
-    mkdir "$work/$1" && git ls-files -z | tar -c --null -T - -f - | tar -x -C "$work/$1" ||
-        fail "could not copy the tracked files"
+    mkdir "$work/$1" || fail "cannot make $work/$1"
+    git ls-files -z | tar -c --null -T - -f - | tar -x -C "$work/$1" || fail "could not copy the tracked files"
 }
 configure() {  # configure NAME: the linux preset in that copy, its output in $work/NAME.log
     (cd "$work/$1" && cmake --preset linux) >"$work/$1.log" 2>&1
