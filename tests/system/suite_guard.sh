@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # No test drops out of the suite unseen, on a clean copy of the sources (the tracked files only):
-# the Linux clock tests are built and listed under unit; a test source no target compiles, and a
-# folder of test scripts with none left, stop the configure naming them; a GoogleTest binary that
-# lists no test, or is not built, fails `ctest -L` under its label, by name.
+# the Linux clock tests are built and listed under unit; a test source no target compiles, a
+# folder of test scripts with none left, and a script in tests/deps/ that no test runs stop the
+# configure naming them; a GoogleTest binary that lists no test, or is not built, fails
+# `ctest -L` under its label, by name.
 # needs: cmake, git, libgtest-dev, Debian's SDL2 development packages
 set -u
 cd "$(dirname "$0")/../.." || exit 1
@@ -61,6 +62,13 @@ rm "$work"/empty/tests/deb/*.sh
 configure empty && fail "configured with no script in tests/deb/"
 grep -q 'tests/deb/' "$work/empty.log" || { cat "$work/empty.log"; fail "the message does not name tests/deb/"; }
 echo "ok: a folder of test scripts with none left stops the configure, named"
+
+# --- A script in tests/deps/ (registered by hand, with arguments) that no test runs ----------------------
+fresh deps
+printf '#!/usr/bin/env bash\nexit 1\n' >"$work/deps/tests/deps/zz_new.sh"
+configure deps && fail "configured with tests/deps/zz_new.sh, which no test runs"
+grep -q 'tests/deps/zz_new' "$work/deps.log" || { cat "$work/deps.log"; fail "the message does not name tests/deps/zz_new.sh"; }
+echo "ok: a script in tests/deps/ that no test runs stops the configure, named"
 
 # --- A test binary listing no test fails the run under its label, named ---------------------------------
 # (Registered in the first copy, already built: the clock binary again, through a filter that
