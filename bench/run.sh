@@ -25,23 +25,12 @@ while [ $# -gt 0 ]; do
 done
 want() { [[ $sections == *$1* ]]; }
 
-# The test set-up installs most of this; only what is still missing is fetched.
-need=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  xvfb xauth xdotool python3 valgrind)
-missing=()
-for p in "${need[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+# The bench group of tools/install-deps.sh: only what is still missing is fetched.
+bash tools/install-deps.sh bench
 
 build=build-bench
-cmake -S . -B $build -DCMAKE_BUILD_TYPE=Release -DPULSEWAKE_TESTS=OFF >/dev/null
-cmake --build $build -j"$(nproc)" --target pulsewake pulsewake-bench-scenes pulsewake-bench-logic \
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"$(nproc)" --target pulsewake pulsewake-bench-scenes pulsewake-bench-logic \
   pulsewake-bench-bare pulsewake-bench-exec pulsewake-bench-sleep-floor pulsewake-bench-pace-loop pwb_pace_shim >/dev/null
 bin=$root/$build
 shim=$bin/bench/libpwb_pace_shim.so

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the Debian package: dist/pulsewake_<version>_<arch>.deb, the version being project()'s in
-# CMakeLists.txt. The game is built in build-deb/ (Release, with Debian's hardening flags),
+# Builds the Debian package: dist/pulsewake_<version>_<arch>.deb (the version from pw_version). The
+# game is built by the deb preset in build-deb/ (Release, with Debian's hardening flags),
 # installed into a staging tree with Debian's paths for games (the launcher /usr/games/pulsewake,
 # the game in /usr/lib/games/pulsewake, the data in /usr/share/games/pulsewake), given a manual
 # page, a copyright file in Debian's machine-readable format and a changelog, and packed by
 # dpkg-deb with every file owned by root. Depends comes from the binary (dpkg-shlibdeps).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh deb
+bash tools/install-deps.sh play deb
+. tools/lib/env.sh
 umask 022
 
 root=$(pwd)
@@ -15,15 +16,15 @@ build=$root/build-deb
 stage=$build/stage
 mkdir -p "$build" dist
 
-# Debian's own compiler and linker flags (hardening: stack protector, fortify, relro, bindnow).
-eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CXXFLAGS="$CPPFLAGS $CXXFLAGS" CFLAGS="$CPPFLAGS $CFLAGS"
-# The linux preset (Debian's SDL2 packages), in its own folder, as a package is built.
-cmake --preset linux -B "$build" -DCMAKE_BUILD_TYPE=Release -DPULSEWAKE_TESTS=OFF \
-  -DPULSEWAKE_INSTALL_LAYOUT=debian -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
-nice -n 5 cmake --build "$build" -j"$(nproc)" --target pulsewake
+# Debian's own compiler and linker flags (hardening: stack protector, fortify, relro, bindnow),
+# given on every configure: flags from the environment count only in a new build folder.
+flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+cmake --preset deb \
+  -DCMAKE_CXX_FLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)" -DCMAKE_C_FLAGS="$(flags CPPFLAGS) $(flags CFLAGS)" \
+  -DCMAKE_EXE_LINKER_FLAGS="$(flags LDFLAGS)" >/dev/null
+nice -n 5 cmake --build --preset deb -j"$(nproc)" --target pulsewake
 
-version=$(cat "$build/version.txt")
+version=$(pw_version)
 arch=$(dpkg --print-architecture)
 deb=dist/pulsewake_${version}_${arch}.deb
 

@@ -5,8 +5,8 @@
 #
 #   bash tools/build-web.sh            # then: python3 -m http.server -d dist/web
 #
-# The build folder is build-web/ (PULSEWAKE_WEB_BUILD_DIR to change it); it also holds the
-# headless replay for Node (pulsewake-replay.js) that the tests run.
+# The build folder is the web preset's, build-web/; it also holds the headless replay for Node
+# (pulsewake-replay.js) that the tests run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh web
@@ -18,11 +18,11 @@ pw_node_path
 prefix=${PULSEWAKE_WEB_SDL_PREFIX:-$(bash tools/deps/sdl-family.sh web | tail -1)}
 [ -f "$prefix/.complete" ] || { echo "build-web: no SDL2 for WebAssembly in '$prefix'" >&2; exit 1; }
 
-build=${PULSEWAKE_WEB_BUILD_DIR:-build-web}
+build=build-web
 mkdir -p "$build"
-nice -n 5 cmake --preset web -B "$build" -DPULSEWAKE_DEPS_PREFIX="$prefix" >"$build/configure.log" 2>&1 ||
+nice -n 5 cmake --preset web -DPULSEWAKE_DEPS_PREFIX="$prefix" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log" >&2; exit 1; }
-nice -n 5 cmake --build "$build" -j"$(nproc)"
+nice -n 5 cmake --build --preset web -j"$(nproc)"
 
 # The site is installed beside dist/web and swapped in whole, so a failed build never leaves a
 # half-written one.
@@ -37,7 +37,7 @@ mv "$stage" "$out"
 trap - EXIT
 
 # A game portal takes the site as one zip, index.html at its root.
-version=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(pw_version)
 zip_file=dist/Pulsewake-$version-web.zip
 rm -f "$zip_file"
 (cd "$out" && zip -q -r -X "../$(basename "$zip_file")" .)

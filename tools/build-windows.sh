@@ -5,10 +5,11 @@
 #   dist/windows/Pulsewake/                      Pulsewake.exe (static: no DLL), data/, README.txt,
 #                                                licenses/
 #   dist/Pulsewake-<version>-windows-x64.zip     that folder, zipped
-# The version is project()'s in CMakeLists.txt.
+# The version is pw_version's (tools/lib/env.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh windows
+. tools/lib/env.sh
 
 prefix=$(bash tools/deps/sdl-family.sh windows | tail -n 1)
 [ -d "$prefix/lib/cmake/SDL2" ] || { echo "tools/deps/sdl-family.sh gave no usable prefix ($prefix)" >&2; exit 1; }
@@ -20,7 +21,7 @@ cmake --preset windows -DPULSEWAKE_DEPS_PREFIX="$prefix" >/dev/null
 # The command-line checker is for the tests (tests/windows/command_line.sh); it is not shipped.
 nice -n 5 cmake --build --preset windows -j"$(nproc)" --target pulsewake pulsewake-cmdline-check
 
-version=$(cat "$build/version.txt")
+version=$(pw_version)
 folder=dist/windows/Pulsewake
 zip=dist/Pulsewake-$version-windows-x64.zip
 rm -rf "$folder" "$zip"

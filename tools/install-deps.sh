@@ -1,27 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pulsewake needs: `build` to build and play, `test` to run every test.
-# Only what is missing is installed, so a prepared machine pays nothing.
+# shellcheck disable=SC2034  # the groups are read through a name reference
+# The one place that names the Debian packages Pulsewake needs, in groups:
+#   play      build and play the game (tools/play.sh, tools/build-deb.sh's build)
+#   unit      play, and the GoogleTest suites (labels unit, sdl, sanitize)
+#   system    unit, and the real binary under Xvfb (label system, tools/take-screenshots.sh)
+#   browsers  the browsers and drivers the page's tests use (label web)
+#   web       the WebAssembly build (tools/build-web.sh)
+#   windows   the Windows build (tools/build-windows.sh) and Wine (label windows)
+#   deb       the Debian package (tools/build-deb.sh)
+#   bench     the benchmarks (bench/run.sh)
+#   data      the generators of data/ (tools/regenerate-data.sh)
+#   test      every test of the full run (tools/test.sh)
+# Any number of groups: `bash tools/install-deps.sh unit web`. Only what is missing is installed,
+# so a prepared machine pays nothing.
 set -euo pipefail
 
-build_packages=(build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
-test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
-  sox libsox-fmt-mp3 strace valgrind)
-test_packages+=(gdb)  # reads the real game's random seed where it is set
-# The browser build (tools/build-web.sh) and its tests in a real browser.
-web_packages=(emscripten cmake make zip)
-test_packages+=(chromium python3-websocket firefox-esr pulseaudio)
+play=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
+# python3 writes the test run's summary.
+unit=("${play[@]}" libgtest-dev python3)
+# gdb reads the real game's random seed where it is set.
+system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib openbox desktop-file-utils
+  sox libsox-fmt-mp3 strace valgrind gdb git)
+browsers=(chromium python3-websocket firefox-esr pulseaudio webkit2gtk-driver)
+web=(emscripten cmake make zip)
+windows=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
+deb=(dpkg-dev lintian)
+bench=("${play[@]}" xvfb xauth xdotool python3 valgrind)
+data=(g++ lame zlib1g-dev fonts-mplus)
+test=("${system[@]}" "${browsers[@]}" "${web[@]}" "${windows[@]}" "${deb[@]}" python3-fonttools)
 
-# Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
-deb_packages=(dpkg-dev lintian)
-windows_packages=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
-
-wanted=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then wanted+=("${test_packages[@]}" "${deb_packages[@]}" "${windows_packages[@]}"); fi
-if [ "${1:-build}" = web ]; then wanted=("${web_packages[@]}"); fi
-if [ "${1:-build}" = deb ]; then wanted+=("${deb_packages[@]}"); fi
-if [ "${1:-build}" = windows ]; then wanted+=("${windows_packages[@]}"); fi
+[ $# -gt 0 ] || set -- play
+wanted=()
+for group in "$@"; do
+  case "$group" in
+    build) group=play ;;  # its old name
+    play|unit|system|browsers|web|windows|deb|bench|data|test) ;;
+    *) echo "install-deps: no group '$group' (play unit system browsers web windows deb bench data test)" >&2
+       exit 2 ;;
+  esac
+  declare -n list=$group
+  wanted+=("${list[@]}")
+  unset -n list
+done
 
 # shellcheck source=tools/lib/env.sh
 . "$(dirname "$0")/lib/env.sh"
+mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
 pw_need_packages "${wanted[@]}"

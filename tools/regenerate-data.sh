@@ -26,15 +26,7 @@ esac
 font_src=/usr/share/fonts/opentype/mplus/Mplus1-SemiBold.otf
 font_licence=/usr/share/doc/fonts-mplus/copyright
 
-missing=()
-command -v g++ >/dev/null || missing+=(g++)
-command -v lame >/dev/null || missing+=(lame)
-[ -e /usr/include/zlib.h ] || missing+=(zlib1g-dev)
-[ -e "$font_src" ] || missing+=(fonts-mplus)
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "installing: ${missing[*]}"
-    apt-get update -qq && apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
+bash "$root/tools/install-deps.sh" data
 case "$(lame --version | head -n 1)" in
     *"version 3.100 "*) ;;
     *) echo "note: lame is not 3.100; the MP3 files will differ in bytes (the encoder stamps its version)" >&2 ;;

@@ -1,7 +1,4 @@
 #!/usr/bin/env bash
-# needs: build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
-#        libsdl2-ttf-dev xvfb xdotool imagemagick x11-utils python3 python3-xlib
-#
 # Retakes the README's screenshots from the real game: builds it, plays the same game as
 # tests/system/end_to_end.sh under Xvfb (which saves the title, the selection with a pointed label
 # and a mission in play as it goes), and replaces docs/screenshots/*.png only if that whole game
@@ -10,13 +7,14 @@
 # tests/data/easy_clear.replay is replayed for its time and moves, and pulsewake-result-shot draws
 # the result screen of that outcome with the game's own code on the SDL platform.
 #
-#   bash tools/take-screenshots.sh [BUILD_DIR]      (default: build)
+#   bash tools/take-screenshots.sh      (builds in build/, the linux preset's folder)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=build
 
-cmake -S . -B "$build" >/dev/null
-cmake --build "$build" --target pulsewake pulsewake-replay pulsewake-result-shot -j"$(nproc)"
+bash tools/install-deps.sh system
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target pulsewake pulsewake-replay pulsewake-result-shot -j"$(nproc)"
 
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The build configurations, from a clean copy of the sources (the tracked files only, so nothing a
-# local build left behind helps): the presets are exactly linux, sanitize, web and windows; each
-# configures and finds the SDL family through the libraries' own CMake package configs; the game's
-# link line holds what its target needs (SDL2_test, the four libraries, the web's function list
-# once, no SDL2main); a cross preset without a usable prefix stops with a message naming it.
+# local build left behind helps): the presets are exactly linux, sanitize, release, deb, bench, web
+# and windows; each configures and finds the SDL family through the libraries' own CMake package
+# configs; the game's link line holds what its target needs (SDL2_test, the four libraries, the
+# web's function list once, no SDL2main); the release ones build no tests and the deb one installs
+# into Debian's paths; a cross preset without a usable prefix stops with a message naming it. The
+# scripts configure only through the presets, install packages only through tools/install-deps.sh,
+# and read the version the way CMake does.
 # needs: cmake, git; for the cross presets emscripten, the MinGW-w64 compilers and the SDL family
 # prefixes the web and Windows builds used (read from build-web/ and build-windows/, or given as
 # PULSEWAKE_WEB_DEPS_PREFIX and PULSEWAKE_WINDOWS_DEPS_PREFIX).
@@ -30,9 +33,18 @@ export CMAKE_GENERATOR="Unix Makefiles"
 names() { (cd "$src" && cmake "--list-presets=$1") | sed -n 's/^ *"\([^"]*\)".*/\1/p' | sort | tr '\n' ' '; }
 for kind in configure build; do
     got=$(names $kind)
-    [ "$got" = "linux sanitize web windows " ] || fail "$kind presets are '$got', not linux sanitize web windows"
+    [ "$got" = "bench deb linux release sanitize web windows " ] ||
+        fail "$kind presets are '$got', not bench deb linux release sanitize web windows"
 done
-echo "ok: presets linux, sanitize, web, windows"
+echo "ok: presets linux, sanitize, release, deb, bench, web, windows"
+
+# --- Every build tree comes from a preset, every package from the one installer ---------------------
+# (tools/deps/ builds other projects' sources, not the game: not checked.)
+hand=$(cd "$src" && grep -nE 'cmake +(-S|-B)|cmake .* -B ' tools/*.sh bench/*.sh)
+[ -z "$hand" ] || fail "a script configures a build tree by hand, not through a preset: $hand"
+installs=$(cd "$src" && grep -nE 'install +(-[a-z]+ +)*-y' tools/*.sh tools/lib/*.sh bench/*.sh | grep -v '^tools/lib/env\.sh:')
+[ -z "$installs" ] || fail "a script installs packages itself, not through tools/install-deps.sh: $installs"
+echo "ok: the scripts configure through presets and install through tools/install-deps.sh"
 
 # --- Each preset configures and links the game with its own libraries ------------------------------
 cached_prefix() {  # cached_prefix BUILD_DIR: the SDL family prefix that build was configured with
@@ -46,6 +58,9 @@ windows_prefix=${PULSEWAKE_WINDOWS_DEPS_PREFIX:-$(cached_prefix build-windows)}
 cases=(
     "linux||/libSDL2_test\.a /libSDL2_ttf\.so /libSDL2_mixer\.so /libSDL2_image\.so /libSDL2\.so|-fsanitize SDL2main"
     "sanitize||-fsanitize=address,undefined /libSDL2_test\.a /libSDL2\.so|SDL2main"
+    "release||/libSDL2_ttf\.so /libSDL2_mixer\.so /libSDL2_image\.so /libSDL2\.so|-fsanitize SDL2main"
+    "deb||/libSDL2_ttf\.so /libSDL2_mixer\.so /libSDL2_image\.so /libSDL2\.so|-fsanitize SDL2main"
+    "bench||/libSDL2_ttf\.so /libSDL2_mixer\.so /libSDL2_image\.so /libSDL2\.so|-fsanitize SDL2main"
     "web|$web_prefix|@P@/lib/libSDL2\.a @P@/lib/libSDL2_test\.a @P@/lib/libSDL2_ttf\.a @P@/lib/libSDL2_mixer\.a @P@/lib/libSDL2_image\.a @P@/lib/libfreetype\.a|SDL2main -sUSE_SDL -lSDL2"
     "windows|$windows_prefix|@P@/lib/libSDL2\.a @P@/lib/libSDL2_test\.a @P@/lib/libSDL2_ttf\.a @P@/lib/libSDL2_mixer\.a @P@/lib/libSDL2_image\.a @P@/lib/libfreetype\.a -static -mwindows|SDL2main -lmingw32"
 )
@@ -85,6 +100,23 @@ for row in "${cases[@]}"; do
         for fn in autoResumeAudioContext dynCall; do
             grep -qF "\$$fn" "$list" || fail "web: $list does not keep \$$fn"
         done
+    fi
+    cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+    case $preset in
+    release|deb|bench)
+        [ "$(cache CMAKE_BUILD_TYPE)" = Release ] || fail "$preset: build type '$(cache CMAKE_BUILD_TYPE)', not Release"
+        [ "$(cache PULSEWAKE_TESTS)" = OFF ] || fail "$preset: the tests are built" ;;
+    esac
+    if [ "$preset" = deb ]; then
+        [ "$(cache PULSEWAKE_INSTALL_LAYOUT)" = debian ] && [ "$(cache CMAKE_INSTALL_PREFIX)" = /usr ] ||
+            fail "deb: installs with layout '$(cache PULSEWAKE_INSTALL_LAYOUT)' under '$(cache CMAKE_INSTALL_PREFIX)'"
+    fi
+    if [ "$preset" = linux ]; then
+        # The version the scripts read is the one CMake gives every package.
+        script_version=$(cd "$src" && bash -c '. tools/lib/env.sh && pw_version') || fail "pw_version failed"
+        [ "$script_version" = "$(cat "$build/version.txt")" ] ||
+            fail "the scripts read version '$script_version', CMake '$(cat "$build/version.txt")'"
+        echo "ok: one version, $script_version, for CMake and the scripts"
     fi
     if [ "$preset" = windows ]; then
         # The game's own main() is the entry point: SDL's header must not rename it.
