@@ -17,14 +17,9 @@
 # No timing is asserted: how close to its deadline a pass ends is measured by bench/run.sh.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-command -v x86_64-w64-mingw32-gcc >/dev/null || wine_skip "x86_64-w64-mingw32-gcc is not installed (Debian package mingw-w64)"
-e2e_init
+wine_begin x86_64-w64-mingw32-gcc:mingw-w64
 
 e2e_step "shim"
 x86_64-w64-mingw32-gcc -O2 -shared -o "$E2E_WORK/pace_shim_windows.dll" bench/pace_shim_windows.c -lwinmm ||

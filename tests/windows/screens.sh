@@ -11,14 +11,9 @@
 #     C runtime's standard error, which also reaches Wine's, does not count), and the box shows.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-command -v openbox >/dev/null || wine_skip "openbox is not installed"
-e2e_init
+wine_begin openbox
 
 e2e_step "prefix"
 wine_prefix

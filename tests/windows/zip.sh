@@ -13,13 +13,10 @@
 # PULSEWAKE_SHOTS_DIR, when set, receives screenshots of the window, the title and the box.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-e2e_init
+# shellcheck disable=SC2119  # nothing needed beyond the zip and Wine
+wine_begin
 
 shots=${PULSEWAKE_SHOTS_DIR:-}
 keep_shot() {  # keep_shot NAME: the last screenshot as NAME.png in PULSEWAKE_SHOTS_DIR
