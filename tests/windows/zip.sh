@@ -85,36 +85,20 @@ e2e_wait_for "the logo" 20 logo_shown
 keep_shot window
 
 e2e_step "title"
-NAME="0 0 130 30"
-title_shown() {
-    local c
-    read -r -a c <<<"$(e2e_count "$NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
-    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
-}
-e2e_wait_for "the title (green name over the grid)" 30 title_shown
+e2e_wait_for "the title (green name over the grid)" 30 e2e_title_shown
 sleep 1
 e2e_shot title
 keep_shot title
 
 e2e_step "a click brings the selection"
-label() { echo "220 $((96 * $1 + 15)) 200 25"; }
-select_shown() {
-    local i n
-    for i in 0 1 2 3 4; do
-        n=$(e2e_count "$(label "$i")" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
-    done
-    [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
-}
 e2e_move 600 300
 e2e_press
 e2e_move 20 470
-e2e_wait_for "the five white labels of the selection" 10 select_shown
+e2e_wait_for "the five white labels of the selection" 10 e2e_select_shown
 keep_shot select
 
 e2e_step "close"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+e2e_close_ends 20
 e2e_log "closed with status 0"
 
 # --- 2. Full screen ------------------------------------------------------------------------------
@@ -129,9 +113,7 @@ for ((i = 0; i < 50; i++)); do
 done
 [ "$size" = 1024x768 ] || e2e_fail "the full-screen window is $size, not the screen's 1024x768"
 e2e_log "full screen covers 1024x768"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing full screen ended the game with status $E2E_STATUS"
+e2e_close_ends 20 "closing full screen"
 
 # --- 3. No data: the abort box -------------------------------------------------------------------
 e2e_step "no data"
