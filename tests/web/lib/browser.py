@@ -11,7 +11,6 @@ Session.close() (also on an exception, as a context manager).
 import base64
 import json
 import os
-import shutil
 import subprocess
 import time
 import urllib.request
@@ -22,11 +21,7 @@ from session import SKIP, Failure, skip_or_fail, wait_until, websocket  # noqa: 
 
 
 def find_chromium():
-    for name in ('chromium', 'chromium-browser'):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
+    return session.find_program('chromium', 'chromium-browser')
 
 
 def require(site_dir):

@@ -24,11 +24,7 @@ from browser import decode_png
 
 
 def find_firefox():
-    for name in ('firefox-esr', 'firefox'):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
+    return session.find_program('firefox-esr', 'firefox')
 
 
 def require(site_dir, webgl):

@@ -23,6 +23,15 @@ except ImportError:
     websocket = None
 
 
+def find_program(*names):
+    """The path of the first of `names` on PATH, or None."""
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
 def skip_or_fail(reason):
     """A test that cannot run skips (77); under CI, where everything is installed, it fails."""
     if os.environ.get('CI') == 'true':
