@@ -86,6 +86,16 @@ click() {
   sleep 0.1
   xdotool mouseup 1
 }
+# From the title into a mission on CantClear as a player goes: the title clicked, the pointer over
+# each label on the way down, CantClear clicked, the pointer parked. Nothing without a window.
+play_to_cantclear() {
+  [ -n "$wid" ] || return 0
+  click 320 300
+  sleep 1
+  for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
+  click 320 $((96 * 4 + 22))
+  xdotool mousemove --window "$wid" 600 470
+}
 
 rounds=8; block=50; pace_seconds=40; startups=7
 if [ $quick = 1 ]; then rounds=3; block=30; pace_seconds=20; startups=3; fi
@@ -156,13 +166,7 @@ snapshot >"$out/threads-start.txt"
 floor=$!
 title_s=$(( pace_seconds / 4 ))
 sleep "$title_s"
-if [ -n "$wid" ]; then
-  click 320 300
-  sleep 1
-  for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
-  click 320 $((96 * 4 + 22))
-  xdotool mousemove --window "$wid" 600 470
-fi
+play_to_cantclear
 sleep $(( pace_seconds - title_s - 2 ))
 snapshot >"$out/threads-end.txt"
 wait $floor || true
@@ -286,13 +290,7 @@ for line in sys.stdin:
     "$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/wine-floor.txt" &
     floor=$!
     sleep $(( pace_seconds / 4 ))
-    if [ -n "$wid" ]; then
-      click 320 300
-      sleep 1
-      for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
-      click 320 $((96 * 4 + 22))
-      xdotool mousemove --window "$wid" 600 470
-    fi
+    play_to_cantclear
     wait $floor || true
     [ -n "$game" ] && [ -d "/proc/$game" ] && snapshot >"$out/wine-threads-end.txt"
     # The shim ends the program after its passes, with the trace written.
