@@ -36,26 +36,17 @@ bin=$root/$build
 shim=$bin/bench/libpwb_pace_shim.so
 out=$(mktemp -d /tmp/pulsewake-bench.XXXXXX)
 
-# A private X server on a free display (-displayfd lets it pick the number itself), screen WxHxD;
-# sets xdisplay and xpid once it listens.
-start_xvfb() {
-  exec 7>"$out/display-$1"
-  Xvfb -displayfd 7 -screen 0 "$2" -nolisten tcp >"$out/xvfb-$1.log" 2>&1 &
-  xpid=$!
-  exec 7>&-
-  for _ in $(seq 50); do [ -s "$out/display-$1" ] && break; sleep 0.1; done
-  xdisplay=":$(cat "$out/display-$1")"
-}
+# A private X server of the tests' own kind (tests/lib/display.sh), on a display it picks itself.
+# shellcheck source=tests/lib/display.sh
+source tests/lib/display.sh
 cleanup() {
-  kill "$xvfb" 2>/dev/null || true
+  pw_display_stop "$out/display-main"
   [ -n "${game:-}" ] && kill "$game" 2>/dev/null || true
   [ -n "${WINEPREFIX:-}" ] && wineserver -k 2>/dev/null || true
 }
-start_xvfb main 1024x768x24
-xvfb=$xpid
 trap cleanup EXIT
-export DISPLAY=$xdisplay
-export PWB_XSERVER_PID=$xvfb
+pw_display_start "$out/display-main" || { echo "$PW_DISPLAY_ERROR" >&2; exit 1; }
+export PWB_XSERVER_PID=$PW_XVFB_PID
 
 snapshot() {
   # CPU ticks of each thread of the game, by name; the thread whose id is the pid is "main".
@@ -83,6 +74,16 @@ click() {
   xdotool mousedown 1
   sleep 0.1
   xdotool mouseup 1
+}
+# From the title into a mission on CantClear as a player goes: the title clicked, the pointer over
+# each label on the way down, CantClear clicked, the pointer parked. Nothing without a window.
+play_to_cantclear() {
+  [ -n "$wid" ] || return 0
+  click 320 300
+  sleep 1
+  for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
+  click 320 $((96 * 4 + 22))
+  xdotool mousemove --window "$wid" 600 470
 }
 
 rounds=8; block=50; pace_seconds=40; startups=7
@@ -154,13 +155,7 @@ snapshot >"$out/threads-start.txt"
 floor=$!
 title_s=$(( pace_seconds / 4 ))
 sleep "$title_s"
-if [ -n "$wid" ]; then
-  click 320 300
-  sleep 1
-  for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
-  click 320 $((96 * 4 + 22))
-  xdotool mousemove --window "$wid" 600 470
-fi
+play_to_cantclear
 sleep $(( pace_seconds - title_s - 2 ))
 snapshot >"$out/threads-end.txt"
 wait $floor || true
@@ -284,13 +279,7 @@ for line in sys.stdin:
     "$bin/bench/pulsewake-bench-sleep-floor" $(( pace_seconds - 3 )) >"$out/wine-floor.txt" &
     floor=$!
     sleep $(( pace_seconds / 4 ))
-    if [ -n "$wid" ]; then
-      click 320 300
-      sleep 1
-      for i in 0 1 2 3; do xdotool mousemove --window "$wid" 320 $((96 * i + 22)); sleep 0.4; done
-      click 320 $((96 * 4 + 22))
-      xdotool mousemove --window "$wid" 600 470
-    fi
+    play_to_cantclear
     wait $floor || true
     [ -n "$game" ] && [ -d "/proc/$game" ] && snapshot >"$out/wine-threads-end.txt"
     # The shim ends the program after its passes, with the trace written.
@@ -359,9 +348,11 @@ echo "software renderer."
 echo
 echo "| renderer | screen, scaling (picture) | floor at 640x480 | mission at the size | × floor | × mission at 640x480 | X server a pass | wall a pass | of 33 ms |"
 echo "|---|---|---|---|---|---|---|---|---|"
+main_display=$DISPLAY
 for size in 3840x2160 1366x768; do
-  start_xvfb "$size" "${size}x24"
-  big=$xpid
+  pw_display_start "$out/display-$size" --screen "$size" || { echo "$PW_DISPLAY_ERROR" >&2; exit 1; }
+  xdisplay=$DISPLAY big=$PW_XVFB_PID
+  export DISPLAY=$main_display
   for r in opengl software-x11; do
     driver=${r%-x11}
     accel=1
@@ -373,8 +364,7 @@ for size in 3840x2160 1366x768; do
     grep '^|' "$out/present-$size-$r.txt" | sed "s/^| $driver |/| $r |/" ||
       echo "| $r | $size | failed: $(tail -n 1 "$out/present-$size-$r.err") | | | | | | |"
   done
-  kill "$big" 2>/dev/null || true
-  wait "$big" 2>/dev/null || true
+  pw_display_stop "$out/display-$size"
 done
 echo
 echo "software-x11 is what the game itself runs here (it leaves OpenGL on llvmpipe for SDL's software"

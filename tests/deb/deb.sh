@@ -14,21 +14,15 @@
 set -u
 cd "$(dirname "$0")/../.." || exit 1
 
-skip() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $* (CI=true: every tool is installed, so nothing may be skipped)"
-        exit 1
-    fi
-    echo "SKIP: $*"
-    exit 77
-}
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
 
 version=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-arch=$(dpkg --print-architecture 2>/dev/null) || skip "dpkg is not here"
+arch=$(dpkg --print-architecture 2>/dev/null) || pw_skip "dpkg is not here"
 deb=$PWD/dist/pulsewake_${version}_${arch}.deb
-[ -f "$deb" ] || skip "$deb is not built (bash tools/build-deb.sh)"
-[ "$(id -u)" -eq 0 ] || skip "dpkg -i needs root"
-command -v lintian >/dev/null || skip "lintian is not installed"
+[ -f "$deb" ] || pw_skip "$deb is not built (bash tools/build-deb.sh)"
+[ "$(id -u)" -eq 0 ] || pw_skip "dpkg -i needs root"
+pw_need lintian
 
 # shellcheck source=tests/system/lib/e2e.sh
 source tests/system/lib/e2e.sh

@@ -41,7 +41,7 @@ cleanup() {
     for f in "$work"/w*/game.pid; do
         [ -s "$f" ] && kill -9 "$(cat "$f")" 2>/dev/null
     done
-    for f in "$work"/w*/xvfb.pid; do rb_stop_pid "$f"; done
+    for f in "$work"/w*/; do pw_display_stop "$f"; done
     chmod -R u+rwx "$work" 2>/dev/null
     rm -rf "$work"
 }
@@ -207,17 +207,16 @@ run_case() {
 }
 
 worker() {
-    local w=$1 wdir=$work/w$1 display n=0
+    local w=$1 wdir=$work/w$1 n=0
     mkdir -p "$wdir"
-    display=$(rb_start_xvfb "$wdir") || { echo "Xvfb did not start" >"$wdir/error"; return; }
-    export DISPLAY=$display
+    pw_display_start "$wdir" || { echo "$PW_DISPLAY_ERROR" >"$wdir/error"; return; }
     while read -r name file fault expect; do
         if [ $((n % JOBS)) = "$w" ]; then
             run_case "$wdir" "$name" "$file" "$fault" "$expect" >"$work/result.$n"
         fi
         n=$((n + 1))
     done <"$work/cases"
-    rb_stop_pid "$wdir/xvfb.pid"
+    pw_display_stop "$wdir"
 }
 
 start=$(date +%s)

@@ -12,13 +12,10 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 
-skip() {
-    if [ "${CI:-}" = true ]; then echo "FAIL: $* (CI has every tool installed)"; exit 1; fi
-    echo "SKIP: $*"
-    exit 77
-}
-[ -x "$BIN" ] || { echo "FAIL: no game binary at $BIN (set PULSEWAKE_BIN)"; exit 1; }
-command -v gdb >/dev/null || skip "gdb is not installed"
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+pw_need gdb
 PY=python3
 [ -x /usr/bin/python3 ] && PY=/usr/bin/python3
 

@@ -8,14 +8,13 @@
 #    failure.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/skip.sh
-source tests/system/lib/skip.sh
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
 
 build=${PULSEWAKE_BUILD_DIR:-build}
-ctest_bin=$(command -v ctest) || skip_test "ctest is not installed"
+ctest_bin=$(command -v ctest) || pw_skip "ctest is not installed"
 # The tests folder of the build, so that this CTest keeps its logs apart from the one running it.
-[ -f "$build/tests/CTestTestfile.cmake" ] || fail "no CTest files in $build/tests (set PULSEWAKE_BUILD_DIR)"
+[ -f "$build/tests/CTestTestfile.cmake" ] || pw_fail "no CTest files in $build/tests (set PULSEWAKE_BUILD_DIR)"
 
 work=$(mktemp -d "/tmp/pulsewake-skips.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -28,8 +27,8 @@ for d in "${dirs[@]}"; do
     find "$d" -maxdepth 1 \( -type f -o -type l \) -perm -u+x ! -name Xvfb -print0 |
         xargs -0 -r ln -s -t "$work/bin" 2>/dev/null
 done
-PATH="$work/bin" command -v Xvfb >/dev/null && fail "could not hide Xvfb"
-PATH="$work/bin" command -v bash >/dev/null || fail "the reduced PATH lost bash"
+PATH="$work/bin" command -v Xvfb >/dev/null && pw_fail "could not hide Xvfb"
+PATH="$work/bin" command -v bash >/dev/null || pw_fail "the reduced PATH lost bash"
 
 run() {  # run CI-VALUE: the no-sound test through CTest, output in $work/out, status in $status
     if [ -n "$1" ]; then
@@ -46,20 +45,20 @@ run() {  # run CI-VALUE: the no-sound test through CTest, output in $work/out, s
 
 echo "without Xvfb:"
 run ""
-[ $status -eq 0 ] || fail "CTest failed a skipped test (status $status)"
-grep -q 'Skipped' "$work/out" || fail "CTest did not report the test as skipped"
-grep -q 'system\.no_sound.*Passed' "$work/out" && fail "CTest reported a skip as passed"
+[ $status -eq 0 ] || pw_fail "CTest failed a skipped test (status $status)"
+grep -q 'Skipped' "$work/out" || pw_fail "CTest did not report the test as skipped"
+grep -q 'system\.no_sound.*Passed' "$work/out" && pw_fail "CTest reported a skip as passed"
 
 # The script itself, with the reason.
 env -u CI PATH="$work/bin" bash tests/system/no_sound.sh >"$work/script" 2>&1; status=$?
-[ $status -eq 77 ] || { cat "$work/script"; fail "the script exited $status, not 77"; }
-grep -q 'SKIP: Xvfb is not installed' "$work/script" || { cat "$work/script"; fail "no reason for the skip"; }
+[ $status -eq 77 ] || { cat "$work/script"; pw_fail "the script exited $status, not 77"; }
+grep -q 'SKIP: Xvfb is not installed' "$work/script" || { cat "$work/script"; pw_fail "no reason for the skip"; }
 
 echo "without Xvfb, CI=true:"
 run true
-[ $status -ne 0 ] || fail "under CI=true CTest passed a test that could not run"
-grep -q 'system\.no_sound.*Failed' "$work/out" || fail "under CI=true the test was not reported as failed"
-grep -q 'skipped under CI=true.*Xvfb is not installed' "$work/out" || fail "under CI=true no reason was given"
+[ $status -ne 0 ] || pw_fail "under CI=true CTest passed a test that could not run"
+grep -q 'system\.no_sound.*Failed' "$work/out" || pw_fail "under CI=true the test was not reported as failed"
+grep -q 'skipped under CI=true.*Xvfb is not installed' "$work/out" || pw_fail "under CI=true no reason was given"
 env CI=true PATH="$work/bin" bash tests/system/no_sound.sh >"$work/script" 2>&1; status=$?
-[ $status -eq 1 ] || { cat "$work/script"; fail "under CI=true the script exited $status, not 1"; }
+[ $status -eq 1 ] || { cat "$work/script"; pw_fail "under CI=true the script exited $status, not 1"; }
 echo "skips: ok"

@@ -25,8 +25,7 @@ work=$(mktemp -d /tmp/pulsewake-standstill.XXXXXX)
 cleanup() {
     [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null
     rb_stop_pid "$work/helper.pid"
-    rb_stop_pid "$work/openbox.pid"
-    rb_stop_pid "$work/xvfb.pid"
+    pw_display_stop "$work"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -92,15 +91,7 @@ EOF
 }
 
 # ---------------------------------------------------------------- 1 and 2: with a window manager
-display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
-export DISPLAY=$display
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-echo $! >"$work/openbox.pid"
-for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || rb_fail "openbox did not start"
+pw_display_start "$work" --wm || rb_fail "$PW_DISPLAY_ERROR"
 
 start_game "$work/music.raw"
 r0=$(ring)
@@ -161,12 +152,10 @@ echo "     silences in the music (start s, length s): $(tr '\n' ';' <"$work/sile
 # The run at 0 is the time before the title's music began.
 long=$(awk '$1 > 0 && $2 >= 4.0 && $3 != "end"' "$work/silences" | wc -l)
 check "$([ "$long" -ge 2 ] && echo 0 || echo 1)" "the music paused through both standstills and played on after each"
-rb_stop_pid "$work/openbox.pid"
-rb_stop_pid "$work/xvfb.pid"
+pw_display_stop "$work"
 
 # ---------------------------------------------------------------- 3: no window manager
-display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
-export DISPLAY=$display
+pw_display_start "$work" || rb_fail "$PW_DISPLAY_ERROR"
 start_game "$work/music2.raw"
 r0=$(ring)
 xdotool windowminimize "$win" 2>/dev/null

@@ -6,17 +6,15 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 native="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
 wasm="${PULSEWAKE_WEB_BUILD_DIR:-build-web}/pulsewake-replay.js"
-skip() {
-    if [ "${CI:-}" = true ]; then echo "FAIL: $* (CI=true: every tool must be there)"; exit 1; fi
-    echo "SKIP: $*"; exit 77
-}
-command -v node >/dev/null || skip "node is not installed"
-[ -f "$wasm" ] || skip "no WebAssembly replay at $wasm (bash tools/build-web.sh)"
-[ -x "$native" ] || { echo "FAIL: no native replay at $native"; exit 1; }
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
+pw_need node
+[ -f "$wasm" ] || pw_skip "no WebAssembly replay at $wasm (bash tools/build-web.sh)"
+[ -x "$native" ] || pw_fail "no native replay at $native"
 
 status=0
 for recording in tests/data/cycle.replay tests/data/easy_clear.replay; do
-    want=$("$native" "$recording") || { echo "FAIL: the native replay of $recording failed"; exit 1; }
+    want=$("$native" "$recording") || pw_fail "the native replay of $recording failed"
     got=$(node "$wasm" "$recording"); code=$?
     echo "== $recording under node (exit $code)"
     echo "$got"

@@ -8,8 +8,6 @@
 # got, the command-line text it takes from it and the full-screen decision.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
 wine_need_tools

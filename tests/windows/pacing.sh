@@ -17,14 +17,9 @@
 # No timing is asserted: how close to its deadline a pass ends is measured by bench/run.sh.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-command -v x86_64-w64-mingw32-gcc >/dev/null || wine_skip "x86_64-w64-mingw32-gcc is not installed (Debian package mingw-w64)"
-e2e_init
+wine_begin x86_64-w64-mingw32-gcc:mingw-w64
 
 e2e_step "shim"
 x86_64-w64-mingw32-gcc -O2 -shared -o "$E2E_WORK/pace_shim_windows.dll" bench/pace_shim_windows.c -lwinmm ||
@@ -94,21 +89,6 @@ sys.exit(1 if fail else 0)
 PY
 }
 
-NAME="0 0 130 30"
-title_shown() {
-    local c
-    read -r -a c <<<"$(e2e_count "$NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
-    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
-}
-label() { echo "220 $((96 * $1 + 15)) 200 25"; }
-select_shown() {
-    local i n
-    for i in 0 1 2 3 4; do
-        n=$(e2e_count "$(label "$i")" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
-    done
-    [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
-}
-
 # session TRACE REFUSE: the game with the shim, title, a click, the selection, closed.
 session() {
     e2e_step "window (high-resolution timer refused: $2)"
@@ -116,18 +96,16 @@ session() {
         wine "$E2E_WORK/pace_launch_windows.exe" "$E2E_WORK/pace_shim_windows.dll" Pulsewake.exe
     e2e_find_window 60
     e2e_step "title"
-    e2e_wait_for "the title (green name over the grid)" 40 title_shown
+    e2e_wait_for "the title (green name over the grid)" 40 e2e_title_shown
     sleep 3  # some passes of the title, paced
     e2e_step "a click brings the selection"
     e2e_move 600 300
     e2e_press
     e2e_move 20 470
-    e2e_wait_for "the five white labels of the selection" 15 select_shown
+    e2e_wait_for "the five white labels of the selection" 15 e2e_select_shown
     sleep 2
     e2e_step "close"
-    e2e_close_window
-    e2e_wait_exit 30
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+    e2e_close_ends 30
     [ -s "$1" ] || e2e_fail "the shim wrote no trace at the program's end"
 }
 

@@ -11,14 +11,9 @@
 #     C runtime's standard error, which also reaches Wine's, does not count), and the box shows.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-command -v openbox >/dev/null || wine_skip "openbox is not installed"
-e2e_init
+wine_begin openbox
 
 e2e_step "prefix"
 wine_prefix
@@ -27,7 +22,6 @@ wine_unpack "$here"
 game_dir="$here/Pulsewake"
 exe="$game_dir/Pulsewake.exe"
 
-NAME="0 0 130 30"
 title_at() {  # title_at F: the title's green name at scale F
     [ "$(e2e_count "0 0 $((130 * $1)) $((30 * $1))" "$E2E_GREEN")" -gt 30 ]
 }
@@ -46,9 +40,7 @@ e2e_shot window2x
 bad=$("$E2E_PY" tests/system/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || e2e_fail "cannot read the screenshot"
 [ "$bad" = 0 ] || e2e_fail "$bad screen pixels differ from the rest of their 2x2 block"
 e2e_log "1280x960, every game pixel a uniform 2x2 block"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+e2e_close_ends 20
 
 # --- 2. An empty working folder -----------------------------------------------------------------
 e2e_step "empty working folder"
@@ -60,9 +52,7 @@ e2e_find_window 60
 e2e_wait_for "the title" 60 title_1x
 [ -z "$(xvfb_window_ids 'Process Abort!')" ] || e2e_fail "an abort box is showing"
 e2e_log "started from an empty folder: the title, no abort box"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+e2e_close_ends 20
 
 # --- 3. No data anywhere: the reason in the debugger output -------------------------------------
 e2e_step "debugger output"

@@ -13,13 +13,10 @@
 # PULSEWAKE_SHOTS_DIR, when set, receives screenshots of the window, the title and the box.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
 # shellcheck source=tests/windows/lib/wine.sh
 source tests/windows/lib/wine.sh
-export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
-wine_need_zip
-e2e_init
+# shellcheck disable=SC2119  # nothing needed beyond the zip and Wine
+wine_begin
 
 shots=${PULSEWAKE_SHOTS_DIR:-}
 keep_shot() {  # keep_shot NAME: the last screenshot as NAME.png in PULSEWAKE_SHOTS_DIR
@@ -88,36 +85,20 @@ e2e_wait_for "the logo" 20 logo_shown
 keep_shot window
 
 e2e_step "title"
-NAME="0 0 130 30"
-title_shown() {
-    local c
-    read -r -a c <<<"$(e2e_count "$NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
-    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
-}
-e2e_wait_for "the title (green name over the grid)" 30 title_shown
+e2e_wait_for "the title (green name over the grid)" 30 e2e_title_shown
 sleep 1
 e2e_shot title
 keep_shot title
 
 e2e_step "a click brings the selection"
-label() { echo "220 $((96 * $1 + 15)) 200 25"; }
-select_shown() {
-    local i n
-    for i in 0 1 2 3 4; do
-        n=$(e2e_count "$(label "$i")" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
-    done
-    [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
-}
 e2e_move 600 300
 e2e_press
 e2e_move 20 470
-e2e_wait_for "the five white labels of the selection" 10 select_shown
+e2e_wait_for "the five white labels of the selection" 10 e2e_select_shown
 keep_shot select
 
 e2e_step "close"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+e2e_close_ends 20
 e2e_log "closed with status 0"
 
 # --- 2. Full screen ------------------------------------------------------------------------------
@@ -132,9 +113,7 @@ for ((i = 0; i < 50; i++)); do
 done
 [ "$size" = 1024x768 ] || e2e_fail "the full-screen window is $size, not the screen's 1024x768"
 e2e_log "full screen covers 1024x768"
-e2e_close_window
-e2e_wait_exit 20
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing full screen ended the game with status $E2E_STATUS"
+e2e_close_ends 20 "closing full screen"
 
 # --- 3. No data: the abort box -------------------------------------------------------------------
 e2e_step "no data"

@@ -12,6 +12,7 @@
 #   e2e_init; xvfb_start; e2e_start_game DIR COMMAND...; e2e_find_window
 #   e2e_shot NAME; e2e_count "x y w h" EXPR ...; e2e_wait_for WHAT SECONDS CHECK
 #   e2e_move X Y; e2e_press; e2e_close_window; e2e_wait_exit SECONDS (status in E2E_STATUS)
+#   e2e_wait_for "the title" 30 e2e_title_shown; e2e_close_ends SECONDS
 #
 # Everything started goes through xvfb.sh, whose EXIT trap ends it and removes the scratch folder.
 
@@ -139,6 +140,22 @@ E2E_LIT='r + g + b > 30'
 # A major line of the background grid: dim teal over the near-black floor.
 E2E_GRIDLINE='30 <= g < 120 and b >= 30 and g - r >= 15 and abs(g - b) <= 15'
 
+# Checks of the last screenshot, for e2e_wait_for: the title (its green name over the grid) and
+# the selection (five white labels, no green name).
+E2E_NAME="0 0 130 30"
+e2e_title_shown() {
+    local c
+    read -r -a c <<<"$(e2e_count "$E2E_NAME" "$E2E_GREEN" "0 80 640 1" "$E2E_GRIDLINE")"
+    [ "${c[0]}" -gt 30 ] && [ "${c[1]}" -gt 300 ]
+}
+e2e_select_shown() {
+    local i n
+    for i in 0 1 2 3 4; do
+        n=$(e2e_count "220 $((96 * i + 15)) 200 25" "$E2E_WHITE") && [ "$n" -gt 20 ] || return 1
+    done
+    [ "$(e2e_count "$E2E_NAME" "$E2E_GREEN")" -eq 0 ]
+}
+
 # e2e_wait_for WHAT SECONDS CHECK: screenshots until CHECK (a function reading the last shot)
 # succeeds; fails naming WHAT when time runs out.
 e2e_wait_for() {
@@ -172,6 +189,14 @@ e2e_wait_exit() {  # e2e_wait_exit SECONDS: the game's exit status in E2E_STATUS
     local pid=$E2E_GAME_PID
     E2E_GAME_PID=
     [ "$E2E_STATUS" != 124 ] || e2e_fail "the game (pid $pid) still ran $1 s after the close request"
+}
+
+# e2e_close_ends SECONDS [WHAT]: closes the window and fails unless the game then ends with status
+# 0 within SECONDS ("WHAT ended the game with status N"; WHAT is "closing the window" unless given).
+e2e_close_ends() {
+    e2e_close_window
+    e2e_wait_exit "$1"
+    [ "$E2E_STATUS" = 0 ] || e2e_fail "${2:-closing the window} ended the game with status $E2E_STATUS"
 }
 
 # --- Sound --------------------------------------------------------------------------------------

@@ -9,35 +9,16 @@ RB_PY=/usr/bin/python3  # Debian's interpreter: python3-xlib is installed for it
 RB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/system/lib/skip.sh
 source "$RB_LIB_DIR/skip.sh"
+# shellcheck source=tests/lib/display.sh
+source "$RB_LIB_DIR/../../lib/display.sh"
 
-rb_skip() { skip_test "$@"; }  # 77, or a failure under CI=true
-rb_fail() { echo "FAIL: $*"; exit 1; }
-
-# rb_need TOOL...: skips the whole script when a tool is missing.
-rb_need() {
-    local t
-    for t in "$@"; do command -v "$t" >/dev/null 2>&1 || rb_skip "$t is not installed"; done
-}
+# The scripts' names for tests/lib/check.sh's helpers.
+rb_skip() { pw_skip "$@"; }  # 77, or a failure under CI=true
+rb_fail() { pw_fail "$@"; }
+rb_need() { pw_need "$@"; }  # rb_need TOOL...: skips the whole script when a tool is missing
 
 rb_need_xlib() {
     "$RB_PY" -c 'import Xlib' 2>/dev/null || rb_skip "python3-xlib is not installed"
-}
-
-# rb_start_xvfb DIR: starts an X server of its own (Xvfb picks a free number; -noreset, because a
-# server that resets as one game closes refuses the next game that connects meanwhile; its output goes
-# elsewhere, or a caller's $(...) would wait for it), prints its display
-# (":N") on stdout and leaves its pid in DIR/xvfb.pid.
-rb_start_xvfb() {
-    local dir=$1
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$dir/display" >/dev/null 2>"$dir/xvfb.log" &
-    echo $! >"$dir/xvfb.pid"
-    local i
-    for i in $(seq 100); do
-        [ -s "$dir/display" ] && break
-        sleep 0.1
-    done
-    [ -s "$dir/display" ] || return 1
-    echo ":$(head -n1 "$dir/display")"
 }
 
 rb_stop_pid() {  # rb_stop_pid PIDFILE: ends the process we started, by its id only
@@ -271,19 +252,17 @@ rb_sanitizer_report() {
 
 # rb_begin NAME: the checks and set-up every single-game script shares: data and binary present
 # (BIN), a work folder (work) removed on exit together with the game and Xvfb we started, and our
-# own Xvfb as DISPLAY. The game's pid goes in $work/game.pid so the cleanup can end it.
+# own test display as DISPLAY. The game's pid goes in $work/game.pid so the cleanup can end it.
 rb_begin() {
     [ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
     BIN=${PULSEWAKE_BIN:-build/pulsewake}
     [ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
     work=$(mktemp -d "/tmp/pulsewake-$1.XXXXXX")
     trap rb_end EXIT
-    local display
-    display=$(rb_start_xvfb "$work") || rb_fail "Xvfb did not start"
-    export DISPLAY=$display
+    pw_display_start "$work" || rb_fail "$PW_DISPLAY_ERROR"
 }
 rb_end() {
     [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null
-    rb_stop_pid "$work/xvfb.pid"
+    pw_display_stop "$work"
     rm -rf "$work"
 }

@@ -1,14 +1,6 @@
 # shellcheck shell=bash
-# Skipping a system test. CTest is told SKIP_RETURN_CODE 77 for every script here, so a test that
-# cannot run shows as skipped, never as passed. Under CI=true every tool is installed and every
-# test must run: a skip there is a failure, with its reason.
+# The scripts' older name for a skip; tests/lib/check.sh says what a skip is.
+# shellcheck source=tests/lib/check.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../lib/check.sh"
 
-# skip_test REASON...: ends the script as skipped (77), or as failed (1) under CI=true.
-skip_test() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: skipped under CI=true, where every test must run: $*"
-        exit 1
-    fi
-    echo "SKIP: $*"
-    exit 77
-}
+skip_test() { pw_skip "$@"; }

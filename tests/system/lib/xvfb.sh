@@ -17,6 +17,8 @@
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/system/lib/skip.sh
 source "$XVFB_LIB_DIR/skip.sh"
+# shellcheck source=tests/lib/display.sh
+source "$XVFB_LIB_DIR/../../lib/display.sh"
 XVFB_PIDS=()
 XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-xvfb.XXXXXX")
 XVFB_LAST_PID=
@@ -26,10 +28,7 @@ if [[ -x /usr/bin/python3 ]]; then XVFB_PY=/usr/bin/python3; else XVFB_PY=python
 
 xvfb_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 
-xvfb_fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+xvfb_fail() { pw_fail "$@" >&2; }  # on standard error: it may be called inside a $(...)
 
 # Kills a process started here and the children it made, by their ids.
 xvfb_kill_tree() {
@@ -68,45 +67,15 @@ xvfb_require_tools() {
   ((${#missing[@]} == 0)) || xvfb_fail "missing tools; install: apt-get install ${missing[*]}"
 }
 
-# Starts Xvfb on a display number it picks itself (no clash with other tests running at the same
-# time) and exports DISPLAY. --wm also starts openbox, for focus and full screen; --screen WxH sets
-# the screen's size (1024x768 otherwise).
+# Starts the test display (tests/lib/display.sh) and exports DISPLAY. --wm also starts openbox, for
+# focus and full screen; --screen WxH sets the screen's size (1024x768 otherwise).
 xvfb_start() {
   xvfb_require_tools "$@"
-  local fdfile="$XVFB_TMP/displayfd" screen=1024x768 arg prev=
-  for arg in "$@"; do
-    [[ $prev == --screen ]] && screen=$arg
-    prev=$arg
-  done
-  : >"$fdfile"
-  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$fdfile" \
-    >"$XVFB_TMP/xvfb.log" 2>&1 &
-  xvfb_track $!
-  local n
-  for ((n = 0; n < 100; n++)); do
-    [[ -s "$fdfile" ]] && break
-    sleep 0.1
-  done
-  [[ -s "$fdfile" ]] || xvfb_fail "Xvfb did not start: $(cat "$XVFB_TMP/xvfb.log")"
-  export DISPLAY=":$(tr -d '[:space:]' <"$fdfile")"
-  unset WAYLAND_DISPLAY
-  for ((n = 0; n < 50; n++)); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-  done
-  xdpyinfo >/dev/null 2>&1 || xvfb_fail "X server $DISPLAY does not answer"
+  local pid
+  pw_display_start "$XVFB_TMP" "$@" || xvfb_fail "$PW_DISPLAY_ERROR"
+  for pid in $(cat "$XVFB_TMP/display.pids"); do xvfb_track "$pid"; done
   xvfb_log "Xvfb on $DISPLAY"
-  if [[ " $* " == *" --wm "* ]]; then
-    openbox --sm-disable >"$XVFB_TMP/openbox.log" 2>&1 &
-    xvfb_track $!
-    for ((n = 0; n < 50; n++)); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-      sleep 0.1
-    done
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
-      xvfb_fail "openbox did not start: $(cat "$XVFB_TMP/openbox.log")"
-    xvfb_log "openbox running"
-  fi
+  if [[ " $* " == *" --wm "* ]]; then xvfb_log "openbox running"; fi
 }
 
 # Runs a command in the background with its output in $XVFB_TMP/<name>.out and .err, tracked for

@@ -11,68 +11,23 @@ Session.close() (also on an exception, as a context manager).
 import base64
 import json
 import os
-import shutil
 import subprocess
-import sys
-import tempfile
 import time
 import urllib.request
 import zlib
 
-SKIP = 77
-
-
-def skip_or_fail(reason):
-    """A test that cannot run skips (77); under CI, where everything is installed, it fails."""
-    if os.environ.get('CI') == 'true':
-        print('FAIL: ' + reason + ' (CI=true: every tool must be there)')
-        sys.exit(1)
-    print('SKIP: ' + reason)
-    sys.exit(SKIP)
-
-
-try:
-    import websocket  # python3-websocket
-except ImportError:
-    websocket = None
+import session
+from session import SKIP, Failure, skip_or_fail, wait_until, websocket  # noqa: F401  (the tests' names)
 
 
 def find_chromium():
-    for name in ('chromium', 'chromium-browser'):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
+    return session.find_program('chromium', 'chromium-browser')
 
 
 def require(site_dir):
-    if websocket is None:
-        skip_or_fail('python3-websocket is not installed (run with /usr/bin/python3)')
+    session.require_site(site_dir)
     if not find_chromium():
         skip_or_fail('chromium is not installed')
-    if not os.path.isfile(os.path.join(site_dir, 'index.html')):
-        skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_until(what, seconds, check, every):
-    """check() until it gives a true value, which is returned; Failure after `seconds`. A check that
-    fails outright (the page's elements not parsed yet, say) counts as "not yet"."""
-    end = time.time() + seconds
-    while True:
-        error = None
-        try:
-            value = check()
-        except Failure as e:
-            value, error = None, e
-        if value:
-            return value
-        if time.time() > end:
-            raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
-        time.sleep(every)
 
 
 def decode_png(data):
@@ -172,31 +127,15 @@ def write_png(shot, path):
                 b'\x08\x02\x00\x00\x00') + chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b''))
 
 
-class Session:
+class Session(session.Session):
     """A static server over `site_dir` at `subpath`, and one headless Chromium page."""
 
-    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=print):
-        self.log = log
-        self.tmp = tempfile.mkdtemp(prefix='pulsewake-web-')
-        self.server = self.chrome = self.ws = None
-        self.next_id = 0
+    NAME = 'web'
+
+    def _start_browser(self, window):
+        self.chrome = None
         self.events = []
-        self.console_errors = []
         self.on_event = None  # called with every event as it arrives (to answer Fetch.requestPaused)
-        root = os.path.join(self.tmp, 'www')
-        self.site = os.path.join(root, subpath)
-        os.makedirs(os.path.dirname(self.site.rstrip('/')), exist_ok=True)
-        shutil.copytree(site_dir, self.site)
-        self.server = subprocess.Popen(
-            ['/usr/bin/python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-            cwd=root, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.server.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (...)"
-        try:
-            port = int(line.split(' port ')[1].split()[0])
-        except (IndexError, ValueError):
-            self.close()
-            raise Failure('the static server did not start: %r' % line)
-        self.url = 'http://127.0.0.1:%d/%s' % (port, subpath)
         profile = os.path.join(self.tmp, 'profile')
         self.chrome = subprocess.Popen(
             [find_chromium(), '--headless=new', '--no-sandbox', '--disable-gpu',
@@ -208,7 +147,6 @@ class Session:
         end = time.time() + 30
         while not (os.path.exists(port_file) and open(port_file).read().count('\n') >= 1):
             if time.time() > end or self.chrome.poll() is not None:
-                self.close()
                 raise Failure('chromium did not start its DevTools endpoint')
             time.sleep(0.1)
         devtools = int(open(port_file).read().split('\n')[0])
@@ -219,29 +157,13 @@ class Session:
         for domain in ('Page', 'Runtime', 'Log'):
             self.call(domain + '.enable')
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        if self.ws is not None:
-            try:
-                self.ws.close()
-            except Exception:
-                pass
-        for proc in (self.chrome, self.server):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+    def _end_browser(self):
+        session.stop(getattr(self, 'chrome', None))
 
     # --- protocol ----------------------------------------------------------------------------
+    def _reply_error(self, message):
+        return message.get('error')
+
     def _note(self, message):
         if self.on_event is not None:
             self.on_event(message)
@@ -257,29 +179,6 @@ class Session:
             self.console_errors.append('log: ' + params['entry'].get('text', ''))
         self.events.append(message)
 
-    def call(self, method, **params):
-        self.next_id += 1
-        my_id = self.next_id
-        self.ws.send(json.dumps({'id': my_id, 'method': method, 'params': params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get('id') == my_id:
-                if 'error' in message:
-                    raise Failure('%s: %s' % (method, message['error']))
-                return message.get('result', {})
-            self._note(message)
-
-    def drain(self):
-        """Reads the events that came while nothing was asked (console errors, mostly)."""
-        self.ws.settimeout(0.01)
-        try:
-            while True:
-                self._note(json.loads(self.ws.recv()))
-        except Exception:
-            pass
-        finally:
-            self.ws.settimeout(60)
-
     def js(self, expression):
         result = self.call('Runtime.evaluate', expression=expression, returnByValue=True,
                            awaitPromise=True)
@@ -293,11 +192,6 @@ class Session:
             self.call('Page.addScriptToEvaluateOnNewDocument', source=before)
         self.call('Page.navigate', url=url)
 
-    def wait_gate(self, seconds=60, what='the "Click to start" gate'):
-        """Waits until the page has loaded and checked everything and shows its start button."""
-        self.wait_for(what, seconds, lambda: self.js(
-            '!!document.getElementById("start") && !document.getElementById("start").hidden'))
-
     def pixel_ratio(self, width, height, ratio):
         """The page at width x height CSS px and `ratio` device px per CSS px. Changing only the
         ratio changes devicePixelRatio and the page's resolution media queries but no resize event
@@ -310,15 +204,7 @@ class Session:
         self.call('Emulation.setEmulatedMedia', media='screen')
         self.call('Emulation.setEmulatedMedia', media='')
 
-    def wait_for(self, what, seconds, check, every=0.1):
-        return wait_until(what, seconds, check, every)
-
     # --- the canvas ----------------------------------------------------------------------------
-    def canvas_origin(self):
-        r = self.js('(function(){var r=document.getElementById("canvas").getBoundingClientRect();'
-                    'return [r.left, r.top, r.width, r.height];})()')
-        return r
-
     def shot(self, clip_canvas=True, as_game=True):
         """The canvas (width, height, RGB bytes): as the game's 640x480 pixels, or as shown in
         device pixels (as_game=False); or the whole page."""
@@ -336,27 +222,15 @@ class Session:
         with open(path, 'wb') as f:
             f.write(data)
 
-    def _mouse(self, kind, x, y, **extra):
-        # x, y are the game's pixels; the page shows them at the canvas' own size.
-        ox, oy, w, h = self.canvas_origin()
-        self.call('Input.dispatchMouseEvent', type=kind, x=ox + (x + 0.5) * w / 640,
-                  y=oy + (y + 0.5) * h / 480, **extra)
-
-    def move(self, x, y):
-        self._mouse('mouseMoved', x, y)
-
-    def press(self, x, y, hold=0.1):
-        # The game reads the button once a pass: a press and release in the same pass is missed.
-        self._mouse('mouseMoved', x, y)
-        self._mouse('mousePressed', x, y, button='left', buttons=1, clickCount=1)
-        time.sleep(hold)
-        self._mouse('mouseReleased', x, y, button='left', buttons=0, clickCount=1)
-
-    def click_page(self, x, y):
-        """A click on the page itself (not through the canvas' origin)."""
+    # --- the pointer, at page coordinates (press and move take the game's pixels) -------------
+    def move_page(self, x, y):
         self.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+
+    def click_page(self, x, y, hold=0.1):
+        """A click on the page itself (not through the canvas' origin)."""
+        self.move_page(x, y)
         self.call('Input.dispatchMouseEvent', type='mousePressed', x=x, y=y, button='left',
                   buttons=1, clickCount=1)
-        time.sleep(0.1)
+        time.sleep(hold)
         self.call('Input.dispatchMouseEvent', type='mouseReleased', x=x, y=y, button='left',
                   buttons=0, clickCount=1)

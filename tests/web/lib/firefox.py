@@ -1,5 +1,5 @@
-"""Debian's Firefox ESR driven through WebDriver BiDi (which it speaks natively), headless or on its
-own Xvfb display, over the same kind of static server as browser.py.
+"""Debian's Firefox ESR driven through WebDriver BiDi (which it speaks natively), headless or on a
+test display of its own, over the static server every session has (session.py).
 
     with firefox.Session(site_dir, webgl=True) as f:   # webgl: in Xvfb, WebGL forced on over Mesa
         f.open(f.url)
@@ -12,39 +12,27 @@ Everything started here is ended by close() (also on an exception, as a context 
 import base64
 import json
 import os
-import random
 import shutil
 import socket
 import subprocess
-import tempfile
 import time
 
 import browser
-from browser import Failure, decode_png
-
-try:
-    import websocket  # python3-websocket
-except ImportError:
-    websocket = None
+import session
+from session import Failure, skip_or_fail, websocket
+from browser import decode_png
 
 
 def find_firefox():
-    for name in ('firefox-esr', 'firefox'):
-        path = shutil.which(name)
-        if path:
-            return path
-    return None
+    return session.find_program('firefox-esr', 'firefox')
 
 
 def require(site_dir, webgl):
-    if websocket is None:
-        browser.skip_or_fail('python3-websocket is not installed (run with /usr/bin/python3)')
+    session.require_site(site_dir)
     if not find_firefox():
-        browser.skip_or_fail('firefox-esr is not installed')
+        skip_or_fail('firefox-esr is not installed')
     if webgl and not shutil.which('Xvfb'):
-        browser.skip_or_fail('Xvfb is not installed (package xvfb)')
-    if not os.path.isfile(os.path.join(site_dir, 'index.html')):
-        browser.skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
+        skip_or_fail('Xvfb is not installed (package xvfb)')
 
 
 def free_port():
@@ -66,42 +54,23 @@ PREFS = {
 }
 
 
-class Session:
+class Session(session.Session):
+    NAME = 'firefox'
+    POLL = 0.2
+    DRAIN_WAIT = 0.05
+
     def __init__(self, site_dir, webgl=False, window=(1024, 768), subpath='games/pulsewake/',
                  log=print):
-        self.log = log
-        self.tmp = tempfile.mkdtemp(prefix='pulsewake-firefox-')
-        self.server = self.firefox = self.xvfb = self.ws = None
-        self.next_id = 0
-        self.console_errors = []
+        super().__init__(site_dir, subpath=subpath, window=window, log=log, webgl=webgl)
+
+    def _start_browser(self, window, webgl):
+        self.firefox = None
         self.console = []
-        try:
-            self._start(site_dir, webgl, window, subpath)
-        except BaseException:
-            self.close()
-            raise
-
-    def _start(self, site_dir, webgl, window, subpath):
-        root = os.path.join(self.tmp, 'www')
-        site = os.path.join(root, subpath)
-        os.makedirs(os.path.dirname(site.rstrip('/')), exist_ok=True)
-        shutil.copytree(site_dir, site)
-        self.server = subprocess.Popen(
-            ['/usr/bin/python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-            cwd=root, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.server.stdout.readline()
-        try:
-            port = int(line.split(' port ')[1].split()[0])
-        except (IndexError, ValueError):
-            raise Failure('the static server did not start: %r' % line)
-        self.url = 'http://127.0.0.1:%d/%s' % (port, subpath)
-
         env = dict(os.environ)
         args = [find_firefox()]
         prefs = dict(PREFS)
         if webgl:
-            display = self._start_xvfb(window)
-            env['DISPLAY'] = display
+            env['DISPLAY'] = self._start_display(window[0] + 200, window[1] + 200)
             prefs['webgl.force-enabled'] = True
         else:
             env.pop('DISPLAY', None)
@@ -138,62 +107,29 @@ class Session:
             self.call('browsingContext.setViewport', context=self.context,
                       viewport={'width': window[0], 'height': window[1]})
 
-    def _start_xvfb(self, window):
-        for _ in range(50):
-            n = random.randint(100, 900)
-            if os.path.exists('/tmp/.X%d-lock' % n) or os.path.exists('/tmp/.X11-unix/X%d' % n):
-                continue
-            self.xvfb = subprocess.Popen(
-                ['Xvfb', ':%d' % n, '-screen', '0', '%dx%dx24' % (window[0] + 200, window[1] + 200),
-                 '-nolisten', 'tcp'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            end = time.time() + 10
-            while time.time() < end and self.xvfb.poll() is None:
-                if os.path.exists('/tmp/.X11-unix/X%d' % n):
-                    return ':%d' % n
-                time.sleep(0.1)
-            if self.xvfb.poll() is None:
-                self.xvfb.kill()
-                self.xvfb.wait()
-        raise Failure('no Xvfb display could be started')
+    def _end_browser_session(self):
+        self.call('session.end')
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        if self.ws is not None:
-            try:
-                self.call('session.end')
-            except Exception:
-                pass
-            try:
-                self.ws.close()
-            except Exception:
-                pass
-        if self.firefox is not None and self.firefox.poll() is None:
+    def _end_browser(self):
+        proc = getattr(self, 'firefox', None)
+        if proc is not None and proc.poll() is None:
             # Firefox runs several processes; they share the session started for it.
             try:
-                os.killpg(self.firefox.pid, 15)
-                self.firefox.wait(10)
+                os.killpg(proc.pid, 15)
+                proc.wait(10)
             except (subprocess.TimeoutExpired, ProcessLookupError):
                 try:
-                    os.killpg(self.firefox.pid, 9)
+                    os.killpg(proc.pid, 9)
                 except ProcessLookupError:
                     pass
-                self.firefox.wait()
-        for proc in (self.server, self.xvfb):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+                proc.wait()
 
     # --- protocol ----------------------------------------------------------------------------
+    def _reply_error(self, message):
+        if message.get('type') == 'error' or 'error' in message and message.get('type') != 'success':
+            return '%s: %s' % (message.get('error'), message.get('message'))
+        return None
+
     def _note(self, message):
         if message.get('method') == 'log.entryAdded':
             entry = message['params']
@@ -201,28 +137,6 @@ class Session:
             self.console.append((entry.get('level'), text))
             if entry.get('level') == 'error':
                 self.console_errors.append(text)
-
-    def call(self, method, **params):
-        self.next_id += 1
-        my_id = self.next_id
-        self.ws.send(json.dumps({'id': my_id, 'method': method, 'params': params}))
-        while True:
-            message = json.loads(self.ws.recv())
-            if message.get('id') == my_id:
-                if message.get('type') == 'error' or 'error' in message and message.get('type') != 'success':
-                    raise Failure('%s: %s: %s' % (method, message.get('error'), message.get('message')))
-                return message.get('result', {})
-            self._note(message)
-
-    def drain(self):
-        self.ws.settimeout(0.05)
-        try:
-            while True:
-                self._note(json.loads(self.ws.recv()))
-        except Exception:
-            pass
-        finally:
-            self.ws.settimeout(60)
 
     def js(self, expression):
         result = self.call('script.evaluate', expression=expression, awaitPromise=True,
@@ -234,14 +148,7 @@ class Session:
     def open(self, url):
         self.call('browsingContext.navigate', context=self.context, url=url, wait='complete')
 
-    def wait_for(self, what, seconds, check, every=0.2):
-        return browser.wait_until(what, seconds, check, every)
-
     # --- the canvas (in the 640x480 picture's pixels) -------------------------------------------
-    def canvas_rect(self):
-        return self.js('(function(){var r=document.getElementById("canvas").getBoundingClientRect();'
-                       'return [r.left, r.top, r.width, r.height];})()')
-
     def shot(self):
         x, y, w, h = self.canvas_rect()
         data = self.call('browsingContext.captureScreenshot', context=self.context,
@@ -256,16 +163,10 @@ class Session:
                         {'type': 'pause', 'duration': int(hold * 1000)},
                         {'type': 'pointerUp', 'button': 0}]}])
 
-    def press(self, gx, gy):
-        x, y, w, h = self.canvas_rect()
-        self.click_page(x + (gx + 0.5) * w / 640, y + (gy + 0.5) * h / 480)
-
-    def move(self, gx, gy):
-        x, y, w, h = self.canvas_rect()
+    def move_page(self, x, y):
         self.call('input.performActions', context=self.context, actions=[{
             'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
-            'actions': [{'type': 'pointerMove', 'x': int(x + (gx + 0.5) * w / 640),
-                         'y': int(y + (gy + 0.5) * h / 480)}]}])
+            'actions': [{'type': 'pointerMove', 'x': int(x), 'y': int(y)}]}])
 
 
 def _value(remote):

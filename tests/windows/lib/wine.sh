@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # needs: wine wine64 unzip (and what tests/system/lib/e2e.sh needs)
 #
-# Helpers for the tests that run the Windows build under Debian's Wine on Xvfb. Source after
-# tests/system/lib/e2e.sh:
+# Helpers for the tests that run the Windows build under Debian's Wine on Xvfb, on top of
+# tests/system/lib/e2e.sh (sourced here unless it already is). Source from the repository root:
 #
+#   wine_begin [COMMAND[:PACKAGE]...]  # what a test of the zip does first (below), or skip
 #   wine_need_zip             # the zip from tools/build-windows.sh, or skip
 #   wine_prefix               # a fresh Wine prefix in the scratch folder, booted with no display
 #   wine_unpack DIR           # the zip unpacked into DIR (Pulsewake/ inside)
@@ -13,18 +14,16 @@
 #
 # Skips exit 77; under CI=true (every tool installed) a skip is a failure.
 
+if ! declare -F e2e_init >/dev/null; then
+    # shellcheck source=tests/system/lib/e2e.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/../../system/lib/e2e.sh"
+fi
+
 WINE_VERSION=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 WINE_ZIP=$PWD/dist/Pulsewake-$WINE_VERSION-windows-x64.zip
 WINE_BUILD=${PULSEWAKE_WINDOWS_BUILD_DIR:-$PWD/build-windows}
 
-wine_skip() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAIL: $* (CI=true: every tool is installed, so nothing may be skipped)"
-        exit 1
-    fi
-    echo "SKIP: $*"
-    exit 77
-}
+wine_skip() { pw_skip "$@"; }
 
 wine_need_tools() {
     command -v wine >/dev/null || wine_skip "wine is not installed (Debian packages wine, wine64)"
@@ -35,6 +34,15 @@ wine_need_zip() {
     wine_need_tools
     command -v unzip >/dev/null || wine_skip "unzip is not installed"
     [ -f "$WINE_ZIP" ] || wine_skip "$WINE_ZIP is not built (bash tools/build-windows.sh)"
+}
+
+# wine_begin [COMMAND[:PACKAGE]...]: the zip, Wine and each COMMAND there (or skip), a failure's
+# last screenshot kept in the build folder, the e2e helpers ready.
+wine_begin() {
+    export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
+    wine_need_zip
+    pw_need "$@"
+    e2e_init
 }
 
 # A prefix of our own, so no test depends on (or changes) anyone's ~/.wine. Booted before any X

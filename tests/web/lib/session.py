@@ -1,0 +1,214 @@
+"""What every browser session of the page tests shares, whatever protocol drives the browser: the
+static server for the site, a test display when the browser needs one, the protocol's request and
+reply over one websocket, polling, the canvas and the pointer in the game's 640x480 pixels, and the
+ending of everything started (close(), also on an exception, as a context manager).
+
+A browser's module subclasses Session and supplies _start_browser, _end_browser, _reply_error,
+_note, js, open, shot, click_page and move_page.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+try:
+    import websocket  # python3-websocket
+except ImportError:
+    websocket = None
+
+
+def find_program(*names):
+    """The path of the first of `names` on PATH, or None."""
+    for name in names:
+        path = shutil.which(name)
+        if path:
+            return path
+    return None
+
+
+def skip_or_fail(reason):
+    """A test that cannot run skips (77); under CI, where everything is installed, it fails."""
+    if os.environ.get('CI') == 'true':
+        print('FAIL: ' + reason + ' (CI=true: every tool must be there)')
+        sys.exit(1)
+    print('SKIP: ' + reason)
+    sys.exit(SKIP)
+
+
+def require_site(site_dir):
+    """Skips without python3-websocket or without the built site."""
+    if websocket is None:
+        skip_or_fail('python3-websocket is not installed (run with /usr/bin/python3)')
+    if not os.path.isfile(os.path.join(site_dir, 'index.html')):
+        skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_until(what, seconds, check, every):
+    """check() until it gives a true value, which is returned; Failure after `seconds`. A check that
+    fails outright (the page's elements not parsed yet, say) counts as "not yet"."""
+    end = time.time() + seconds
+    while True:
+        error = None
+        try:
+            value = check()
+        except Failure as e:
+            value, error = None, e
+        if value:
+            return value
+        if time.time() > end:
+            raise Failure('not within %g s: %s%s' % (seconds, what, ' (%s)' % error if error else ''))
+        time.sleep(every)
+
+
+def stop(proc, seconds=10):
+    """Ends a process started here: SIGTERM, then SIGKILL if it is still there after `seconds`."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(seconds)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def start_display(folder, width, height):
+    """The tests' display (tests/lib/display.sh) at width x height, held by a process of its own
+    until stop(); returns (process, ':N')."""
+    proc = subprocess.Popen(['bash', os.path.join(ROOT, 'tests', 'lib', 'display.sh'), folder,
+                             '--screen', '%dx%d' % (width, height)],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    line = proc.stdout.readline().strip()  # "DISPLAY=:N" once it answers; nothing if it failed
+    if not line.startswith('DISPLAY=:'):
+        stop(proc)
+        raise Failure('no test display: %s' % (proc.stderr.read().strip() or line))
+    return proc, line.split('=', 1)[1]
+
+
+class Session:
+    """A static server over `site_dir` at `subpath` (self.url), and one browser page."""
+
+    NAME = 'browser'    # in the name of the scratch folder
+    POLL = 0.1          # seconds between two looks of wait_for
+    DRAIN_WAIT = 0.01   # how long drain() waits for one more event
+
+    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=print,
+                 **browser_options):
+        self.log = log
+        self.tmp = tempfile.mkdtemp(prefix='pulsewake-%s-' % self.NAME)
+        self.server = self.display = self.ws = None
+        self.next_id = 0
+        self.console_errors = []
+        try:
+            self._serve(site_dir, subpath)
+            self._start_browser(window, **browser_options)
+        except BaseException:
+            self.close()
+            raise
+
+    def _serve(self, site_dir, subpath):
+        root = os.path.join(self.tmp, 'www')
+        self.site = os.path.join(root, subpath)
+        os.makedirs(os.path.dirname(self.site.rstrip('/')), exist_ok=True)
+        shutil.copytree(site_dir, self.site)
+        self.server = subprocess.Popen(
+            ['/usr/bin/python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
+            cwd=root, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = self.server.stdout.readline()  # "Serving HTTP on 127.0.0.1 port N (...)"
+        try:
+            port = int(line.split(' port ')[1].split()[0])
+        except (IndexError, ValueError):
+            raise Failure('the static server did not start: %r' % line)
+        self.url = 'http://127.0.0.1:%d/%s' % (port, subpath)
+
+    def _start_display(self, width, height):
+        self.display, name = start_display(os.path.join(self.tmp, 'display'), width, height)
+        return name
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        if self.ws is not None:
+            try:
+                self._end_browser_session()
+            except Exception:
+                pass
+            try:
+                self.ws.close()
+            except Exception:
+                pass
+        self._end_browser()
+        for proc in (self.server, self.display):
+            stop(proc)
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def _end_browser_session(self):
+        """What the protocol says before hanging up (nothing, unless a browser says otherwise)."""
+
+    # --- protocol ----------------------------------------------------------------------------
+    def call(self, method, **params):
+        """Sends one request and returns its result; events that come meanwhile go to _note."""
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({'id': my_id, 'method': method, 'params': params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get('id') == my_id:
+                error = self._reply_error(message)
+                if error:
+                    raise Failure('%s: %s' % (method, error))
+                return message.get('result', {})
+            self._note(message)
+
+    def drain(self):
+        """Reads the events that came while nothing was asked (console errors, mostly)."""
+        self.ws.settimeout(self.DRAIN_WAIT)
+        try:
+            while True:
+                self._note(json.loads(self.ws.recv()))
+        except Exception:
+            pass
+        finally:
+            self.ws.settimeout(60)
+
+    def wait_for(self, what, seconds, check, every=None):
+        return wait_until(what, seconds, check, self.POLL if every is None else every)
+
+    def wait_gate(self, seconds=60, what='the "Click to start" gate'):
+        """Waits until the page has loaded and checked everything and shows its start button."""
+        self.wait_for(what, seconds, lambda: self.js(
+            '!!document.getElementById("start") && !document.getElementById("start").hidden'))
+
+    # --- the canvas, in the 640x480 picture's pixels -------------------------------------------
+    def canvas_rect(self):
+        """The canvas on the page: [left, top, width, height] in CSS pixels."""
+        return self.js('(function(){var r=document.getElementById("canvas").getBoundingClientRect();'
+                       'return [r.left, r.top, r.width, r.height];})()')
+
+    canvas_origin = canvas_rect
+
+    def page_point(self, gx, gy):
+        """Where the game's pixel (gx, gy) is on the page: its centre, at the canvas' own size."""
+        x, y, w, h = self.canvas_rect()
+        return x + (gx + 0.5) * w / 640, y + (gy + 0.5) * h / 480
+
+    def move(self, gx, gy):
+        self.move_page(*self.page_point(gx, gy))
+
+    def press(self, gx, gy, hold=0.1):
+        # The game reads the button once a pass: a press and release in the same pass is missed.
+        self.click_page(*self.page_point(gx, gy), hold=hold)
