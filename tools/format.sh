@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Formats the C and C++ files of tools/ and bench/ in the style of src/ (.clang-format at the
-# repository root), in place. src/ is written in that style by hand and is not touched.
+# Formats the C and C++ files of src/, tests/, bench/ and tools/ in the house style
+# (.clang-format at the repository root), in place.
 #
-#   bash tools/format.sh              formats tools/ and bench/
+#   bash tools/format.sh              formats src/, tests/, bench/ and tools/
 #   bash tools/format.sh --check      changes nothing; lists the files that would change, exit 1 if any
+#                                     (exit 77, skipped, when clang-format is not installed)
 #   bash tools/format.sh [--check] PATH...   the same for the given files or folders instead
 #
 # Only files git tracks are formatted, so build folders and generated files are never rewritten.
@@ -15,7 +16,7 @@ if [ "${1:-}" = --check ]; then
     check=1
     shift
 fi
-[ $# -gt 0 ] || set -- tools bench
+[ $# -gt 0 ] || set -- src tests bench tools
 
 # Debian 12's clang-format (14); another version may wrap a few lines differently.
 formatter=""
@@ -23,6 +24,10 @@ for candidate in clang-format clang-format-14; do
     if command -v "$candidate" >/dev/null; then formatter=$candidate; break; fi
 done
 if [ -z "$formatter" ]; then
+    if [ $check -eq 1 ]; then
+        echo "format.sh: skipped: clang-format is not installed (sudo apt-get install clang-format)" >&2
+        exit 77
+    fi
     echo "format.sh: clang-format is not installed (sudo apt-get install clang-format)" >&2
     exit 2
 fi

@@ -505,6 +505,225 @@ void addMelody(Score &sc, double startBeat, const std::string &text, int octave,
   }
 }
 
+// ---------------------------------------------------------------- the tracks
+
+// Parts that play over a range of bars [from, to), once in each bar.
+struct PadPart {
+  int from, to;
+  double vel;
+};
+struct ArpPart {
+  int from, to;
+  const char *order;
+  double step, vel;
+};
+struct BassPart {
+  int from, to;
+  const char *pattern;
+  double vel;
+};
+struct DrumPart {
+  int from, to;
+  Groove groove;
+  double vel;
+};
+// A melody from a beat on, `octave` octaves above the tonic's.
+struct MelodyPart {
+  double beat;
+  const char *text;
+  int octave;
+  double vel;
+  Inst inst;
+  double pan;
+};
+// A last chord held at a beat with the bass, a kick and a crash under it, and bells over it.
+struct Ending {
+  double beat;
+  const char *chord;
+  double chordBeats, chordVel, bassBeats, bassVel, kickVel, crashVel, crashPan;
+  MelodyPart bells;
+};
+
+// A crash on the first beat of every `every` bars.
+struct CrashPart {
+  int every;  // 0 for none
+  double vel, pan;
+};
+struct Sound {
+  const char *name;
+  double bpm;
+  int tonic;
+  const int *scale;
+  bool loop;
+  double echoMix, reverbMix;
+};
+
+struct TrackSpec {
+  Sound sound;
+  // The chords, one a bar, section after section; the track is as many bars long.
+  std::vector<std::vector<const char *>> sections;
+  std::vector<PadPart> pads;
+  std::vector<ArpPart> arps;
+  std::vector<BassPart> basses;
+  std::vector<DrumPart> drums;
+  CrashPart crash;
+  std::vector<MelodyPart> melodies;
+  const Ending *ending;
+};
+
+// ---- the title: A minor, 92 BPM, 24 bars, an intro, two phrases and a cadence that ends on a
+// held A minor chord so a restart sounds natural.
+const Groove kTitleSoft{"x.......x.......", "....o.......o...", "o.o.o.o.o.o.o.o.", nullptr};
+const Groove kTitleFull{"x.....x.x.......", "....x.......x...", "x.o.x.o.x.o.x.o.",
+                        "..............x."};
+// Bars 21..22 lead home, bar 23 lands on A, bar 24 rings out.
+const Ending kTitleEnding{88,  "i", 7.5, 0.9, 6.0,
+                          0.9, 0.8, 0.7, 0.2, {88, "1:4 3:4 5:4 1+:4", 2, 0.45, Inst::Bell, -0.3}};
+
+// ---- Normal, Hard, Extra and CantClear: the same melody comes back, so it is written once.
+const char *const kNormalA =
+    "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 3:4 | 5:4 3:2 5:2 7:4 5:4 | 4:12 r:4 |"
+    "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 6:4 | 5:4 4:4 3:4 1:4 | 7#-:12 r:4";
+const char *const kNormalB =
+    "3:4 4:2 3:2 1:8 | 2:4 3:2 2:2 7-:8 | 1:4 3:4 5:4 1+:4 | 7:8 5:8 |"
+    "6:4 5:2 4:2 6:8 | 5:4 4:2 2:2 4:8 | 3:4 5:4 7:4 5:4 | 7#:8 2+:8";
+const char *const kHardA =
+    "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 3+:2 r:2 3+:2 2+:2 1+:4 6:4 | 7:8 5:8 |"
+    "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
+const char *const kHardB =
+    "3+:6 2+:2 1+:8 | 2+:6 1+:2 7:8 | 5:4 7:4 2+:4 5+:4 | 3+:16 |"
+    "1+:4 3+:4 6+:4 5+:4 | 4+:4 2+:4 7:4 2+:4 | 1+:4 7:4 6:4 7:4 | 7#:8 2+:8";
+const char *const kExtraA =
+    "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 2+:4 1+:2 7:2 5:8 | 3+:2 1+:2 6:2 1+:2 3+:4 4+:4 | 7#:8 5:8 |"
+    "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 4+:4 3+:2 2+:2 5:8 | 3+:4 4+:4 5+:4 3+:4 | 2+:8 7#:8";
+const char *const kExtraB =
+    "1+:6 3+:2 4+:8 | 5+:6 4+:2 3+:8 | 2+:4 4+:4 3+:4 2+:4 | 3+:16 |"
+    "6+:4 5+:4 4+:4 3+:4 | 4+:4 3+:4 1+:4 6:4 | 7#:4 2+:4 4+:4 7#+:4 | 6+:8 7#+:8";
+const char *const kCantClearA =
+    "1+:2 1+:2 7:2 1+:2 3+:4 1+:4 | 6:2 6:2 5:2 6:2 1+:8 | 7:2 7:2 6:2 7:2 2+:4 4+:4 | 7#:4 2+:4 "
+    "5+:8 |"
+    "1+:2 1+:2 7:2 1+:2 3+:4 5+:4 | 6+:4 5+:2 4+:2 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
+const char *const kCantClearB =
+    "3+:4 5+:4 1++:8 | 7+:4 5+:4 2+:8 | 1+:2 3+:2 5+:2 3+:2 1+:2 3+:2 5+:2 1++:2 | 7+:16 |"
+    "2b+:4 4+:4 6+:8 | 7+:4 6+:4 5+:8 | 4+:2 5+:2 7#+:2 5+:2 2+:2 4+:2 7#+:2 2++:2 | 7#+:16";
+
+const Groove kEasyGroove{"x.......x..x....", "....x.......x...", "x.x.x.x.x.x.x.x.", nullptr};
+const Groove kNormalGroove{"x.....x.x.......", "....x.......x...", "x.xxx.xxx.xxx.xx",
+                           "......x........."};
+const Groove kHardGroove{"x.....x...x.x...", "....x.......x..o", "xxx.xxx.xxx.xxx.",
+                         "...x.......x...."};
+const Groove kExtraGroove{"x..x..x...x.x...", "....x.......x.oo", "xxxxxxxxxxxxxxxx",
+                          "..x...x...x...x."};
+const Groove kCantClearGroove{"x.x...x.x.x...x.", "....x..o....x.x.", "xxxxxxxxxxxxxxxx",
+                              "..x...x...x...x."};
+
+const std::vector<const char *> kNormalChordsA{"i", "VI", "III", "VII", "i", "VI", "iv", "V"};
+const std::vector<const char *> kNormalChordsB{"VI", "VII", "i", "i", "iv", "VII", "III", "V"};
+const std::vector<const char *> kHardChordsA{"i", "i", "VI", "VII", "i", "i", "iv", "V"};
+const std::vector<const char *> kHardChordsB{"VI", "VII", "v", "i", "VI", "VII", "V", "V"};
+const std::vector<const char *> kExtraChordsA{"i", "VII", "VI", "V", "i", "VII", "VI", "V"};
+const std::vector<const char *> kExtraChordsB{"iv", "i", "VII", "III", "VI", "iv", "V", "V7"};
+const std::vector<const char *> kCantClearChordsA{"i", "VI", "VII", "V", "i", "VI", "iv", "V"};
+const std::vector<const char *> kCantClearChordsB{"VI", "VII", "i", "i", "bII", "VII", "V", "V7"};
+
+const TrackSpec kTracks[] = {
+    {{"title", 92, 57, kMinor, false, 0.35, 0.55},
+     {{"i",  "VI",  "III", "VII", "i",  "VI",  "III", "VII", "i",  "VI",  "VII", "V",
+       "VI", "VII", "v",   "i",   "iv", "VII", "III", "V",   "VI", "VII", "i",   "i"}},
+     {{0, 22, 0.8}},
+     {{0, 4, "0120", 0.5, 0.6}, {4, 12, "0120", 0.25, 0.5}, {12, 22, "012+2102", 0.25, 0.5}},
+     {{2, 4, "1-------5-------", 0.8}, {4, 22, "1--1--5-8--5--3-", 0.8}},
+     {{4, 12, kTitleSoft, 0.7}, {12, 22, kTitleFull, 0.75}},
+     {0, 0, 0},
+     {// Intro bells over the first four bars.
+      {0, "5:8 3:8 | 1+:8 6:8 | 5:8 3:8 | 2:8 5-:8", 2, 0.6, Inst::Bell, -0.3},
+      // Phrase A (bars 5..12) and phrase B (bars 13..20).
+      {16,
+       "5:6 6:2 5:4 3:4 | 4:6 3:2 1:4 3:4 | 5:6 3:2 2:4 3:4 | 2:12 r:4 |"
+       "5:6 6:2 5:4 1+:4 | 7:6 6:2 5:4 6:4 | 7:4 5:4 4:4 2:4 | 7#-:8 2:4 r:4",
+       1, 0.9, Inst::Lead, 0.1},
+      {48,
+       "1+:4 7:2 6:2 6:8 | 7:4 6:2 5:2 5:8 | 5:4 4:2 3:2 2:4 5:4 | 3:12 r:4 |"
+       "4:4 6:4 1+:4 6:4 | 7:4 2+:4 7:4 5:4 | 3+:6 2+:2 1+:4 5:4 | 7#:8 5:4 7#:4",
+       1, 0.95, Inst::Lead, 0.1},
+      // Counter-melody bells in phrase B.
+      {48, "3:16 | 2:16 | 7-:16 | 1:16 | 6-:16 | 7-:16 | 1:16 | 7#-:16", 1, 0.35, Inst::Bell, 0.4},
+      // The cadence.
+      {80, "1+:6 7:2 6:4 5:4 | 4:6 5:2 7:4 2+:4 | 1+:24", 1, 0.95, Inst::Lead, 0.1}},
+     &kTitleEnding},
+    // ---- Easy: C major, 100 BPM, 16 bars, light and walking.
+    {{"game_easy", 100, 60, kMajor, true, 0.3, 0.5},
+     {{"I", "vi", "IV", "V", "I", "vi", "ii", "V", "IV", "V", "iii", "vi", "ii", "V", "I", "V"}},
+     {{0, 16, 0.7}},
+     {{0, 16, "0121", 0.5, 0.55}},
+     {{0, 16, "1---5---8---5---", 0.75}},
+     {{0, 16, kEasyGroove, 0.6}},
+     {0, 0, 0},
+     {{0,
+       "3:4 5:4 6:4 5:4 | 1+:6 7:2 6:8 | 6:4 1+:4 7:4 6:4 | 5:12 r:4 |"
+       "3:4 5:4 6:4 5:4 | 1+:6 2+:2 1+:8 | 2+:4 1+:4 6:4 4:4 | 5:12 r:4 |"
+       "6:4 5:4 4:4 6:4 | 5:4 4:4 2:4 5:4 | 3:4 5:4 7:4 5:4 | 6:12 r:4 |"
+       "4:4 6:4 1+:4 6:4 | 7:6 6:2 5:4 2:4 | 1:12 r:4 | 2:4 5:4 7:4 2+:4",
+       1, 0.85, Inst::Lead, 0.1}},
+     nullptr},
+    // ---- Normal: D minor, 120 BPM, 24 bars (A, B, A with the lead an octave up).
+    {{"game_normal", 120, 62, kMinor, true, 0.3, 0.45},
+     {kNormalChordsA, kNormalChordsB, kNormalChordsA},
+     {{0, 24, 0.65}},
+     {{0, 16, "01201202", 0.25, 0.42}, {16, 24, "01201202", 0.25, 0.55}},
+     {{0, 24, "1-.1-.5-8-.5-.3-", 0.8}},
+     {{0, 24, kNormalGroove, 0.65}},
+     {0, 0, 0},
+     {{0, kNormalA, 1, 0.85, Inst::Lead, 0.1},
+      {32, kNormalB, 1, 0.85, Inst::Lead, 0.1},
+      {64, kNormalA, 1, 0.85, Inst::Lead, 0.1},
+      {64, kNormalA, 2, 0.25, Inst::Bell, -0.4}},
+     nullptr},
+    // ---- Hard: E minor, 140 BPM, 24 bars, driving eighth-note bass.
+    {{"game_hard", 140, 64, kMinor, true, 0.25, 0.35},
+     {kHardChordsA, kHardChordsB, kHardChordsA},
+     {{0, 24, 0.55}},
+     {{0, 24, "0+12+021", 0.25, 0.5}},
+     {{0, 24, "1.1.1.8.1.1.5.7.", 0.85}},
+     {{0, 24, kHardGroove, 0.7}},
+     {8, 0.55, 0.3},
+     {{0, kHardA, 0, 0.8, Inst::Lead, 0.1},
+      {32, kHardB, 0, 0.8, Inst::Lead, 0.1},
+      {64, kHardA, 0, 0.8, Inst::Lead, 0.1},
+      {64, kHardA, -1, 0.35, Inst::Bell, 0.4}},
+     nullptr},
+    // ---- Extra: F# minor, 155 BPM, 32 bars, busier drums and a fast arpeggio.
+    {{"game_extra", 155, 66, kMinor, true, 0.22, 0.3},
+     {kExtraChordsA, kExtraChordsB, kExtraChordsA, kExtraChordsB},
+     {{0, 32, 0.5}},
+     {{0, 32, "012+210+", 0.25, 0.5}},
+     {{0, 32, "1-81-85-1-81-87-", 0.85}},
+     {{0, 32, kExtraGroove, 0.7}},
+     {8, 0.6, -0.3},
+     {{0, kExtraA, 0, 0.8, Inst::Lead, 0.1},
+      {32, kExtraB, 0, 0.8, Inst::Lead, 0.1},
+      {64, kExtraA, 0, 0.8, Inst::Lead, 0.1},
+      {64, kExtraA, -1, 0.35, Inst::Bell, -0.4},
+      {96, kExtraB, 0, 0.85, Inst::Lead, 0.1},
+      {96, kExtraB, -1, 0.4, Inst::Bell, 0.4}},
+     nullptr},
+    // ---- CantClear: C minor, 170 BPM, 32 bars, relentless sixteenths.
+    {{"game_cantclear", 170, 60, kMinor, true, 0.2, 0.25},
+     {kCantClearChordsA, kCantClearChordsB, kCantClearChordsA, kCantClearChordsB},
+     {{0, 32, 0.5}},
+     {{0, 32, "0+21+012", 0.25, 0.55}},
+     {{0, 32, "1181118511811187", 0.85}},
+     {{0, 32, kCantClearGroove, 0.72}},
+     {4, 0.6, 0.3},
+     {{0, kCantClearA, 0, 0.8, Inst::Lead, 0.1},
+      {32, kCantClearB, 0, 0.8, Inst::Lead, 0.1},
+      {64, kCantClearA, 0, 0.8, Inst::Lead, 0.1},
+      {64, kCantClearA, -1, 0.45, Inst::Bell, 0.4},
+      {96, kCantClearB, 0, 0.85, Inst::Lead, 0.1},
+      {96, kCantClearB, -1, 0.3, Inst::Bell, -0.4}},
+     nullptr},
+};
+
 struct Track {
   std::string name;
   Score score;
@@ -513,196 +732,47 @@ struct Track {
   double echoMix, reverbMix;
 };
 
-// ---- the title: A minor, 92 BPM, 24 bars, an intro, two phrases and a
-// cadence that ends on a held A minor chord so a restart sounds natural.
-Track composeTitle() {
-  Track tr{"title", Score{92, 57, kMinor, {}}, 24, false, 0.35, 0.55};
+// A track's score from its table entry. Within a bar the parts come in one order (pad, arpeggio,
+// bass, drums, crash), then the melodies and the ending: each note's noise depends on its place.
+Track compose(const TrackSpec &spec) {
+  std::vector<const char *> chords;
+  for (const auto &section : spec.sections)
+    chords.insert(chords.end(), section.begin(), section.end());
+  const int bars = int(chords.size());
+  const Sound &k = spec.sound;
+  Track tr{k.name, Score{k.bpm, k.tonic, k.scale, {}}, bars, k.loop, k.echoMix, k.reverbMix};
   Score &sc = tr.score;
-  const char *prog[24] = {"i",  "VI",  "III", "VII", "i",  "VI",  "III", "VII",
-                          "i",  "VI",  "VII", "V",   "VI", "VII", "v",   "i",
-                          "iv", "VII", "III", "V",   "VI", "VII", "i",   "i"};
-  Groove soft{"x.......x.......", "....o.......o...", "o.o.o.o.o.o.o.o.", nullptr};
-  Groove full{"x.....x.x.......", "....x.......x...", "x.o.x.o.x.o.x.o.", "..............x."};
-  for (int b = 0; b < 24; ++b) {
-    Chord c = parseChord(prog[b], sc.scale);
-    if (b == 11 || b == 19) c.minor = false;  // E major: the leading tone pulls home
-    if (b < 22) addPad(sc, b, c, 0.8);
-    if (b < 22)
-      addArp(sc, b, c, b < 12 ? "0120" : "012+2102", b < 4 ? 0.5 : 0.25, b < 4 ? 0.6 : 0.5);
-    if (b >= 2 && b < 22) addBass(sc, b, c, b < 4 ? "1-------5-------" : "1--1--5-8--5--3-", 0.8);
-    if (b >= 4 && b < 12) addDrums(sc, b, soft, 0.7);
-    if (b >= 12 && b < 22) addDrums(sc, b, full, 0.75);
+  auto in = [](int bar, int from, int to) { return bar >= from && bar < to; };
+  for (int b = 0; b < bars; ++b) {
+    const Chord c = parseChord(chords[b], sc.scale);
+    for (const PadPart &p : spec.pads) {
+      if (in(b, p.from, p.to)) addPad(sc, b, c, p.vel);
+    }
+    for (const ArpPart &p : spec.arps) {
+      if (in(b, p.from, p.to)) addArp(sc, b, c, p.order, p.step, p.vel);
+    }
+    for (const BassPart &p : spec.basses) {
+      if (in(b, p.from, p.to)) addBass(sc, b, c, p.pattern, p.vel);
+    }
+    for (const DrumPart &p : spec.drums) {
+      if (in(b, p.from, p.to)) addDrums(sc, b, p.groove, p.vel);
+    }
+    if (spec.crash.every > 0 && b % spec.crash.every == 0) {
+      sc.add(b * 4, 0.1, 60, spec.crash.vel, Inst::Crash, spec.crash.pan);
+    }
   }
-  // Intro bells over the first four bars.
-  addMelody(sc, 0, "5:8 3:8 | 1+:8 6:8 | 5:8 3:8 | 2:8 5-:8", 2, 0.6, Inst::Bell, -0.3);
-  // Phrase A (bars 5..12) and phrase B (bars 13..20).
-  addMelody(sc, 16,
-            "5:6 6:2 5:4 3:4 | 4:6 3:2 1:4 3:4 | 5:6 3:2 2:4 3:4 | 2:12 r:4 |"
-            "5:6 6:2 5:4 1+:4 | 7:6 6:2 5:4 6:4 | 7:4 5:4 4:4 2:4 | 7#-:8 2:4 r:4",
-            1, 0.9, Inst::Lead);
-  addMelody(sc, 48,
-            "1+:4 7:2 6:2 6:8 | 7:4 6:2 5:2 5:8 | 5:4 4:2 3:2 2:4 5:4 | 3:12 r:4 |"
-            "4:4 6:4 1+:4 6:4 | 7:4 2+:4 7:4 5:4 | 3+:6 2+:2 1+:4 5:4 | 7#:8 5:4 7#:4",
-            1, 0.95, Inst::Lead);
-  // Counter-melody bells in phrase B.
-  addMelody(sc, 48, "3:16 | 2:16 | 7-:16 | 1:16 | 6-:16 | 7-:16 | 1:16 | 7#-:16", 1, 0.35,
-            Inst::Bell, 0.4);
-  // The cadence: bars 21..22 lead home, bar 23 lands on A, bar 24 rings out.
-  addMelody(sc, 80, "1+:6 7:2 6:4 5:4 | 4:6 5:2 7:4 2+:4 | 1+:24", 1, 0.95, Inst::Lead);
-  Chord home = parseChord("i", sc.scale);
-  for (int p : chordTones(sc, home, 55)) sc.add(88, 7.5, p, 0.9, Inst::Pad);
-  sc.add(88, 6.0, sc.tonic - 12, 0.9, Inst::Bass);
-  sc.add(88, 0.1, 60, 0.8, Inst::Kick);
-  sc.add(88, 0.1, 60, 0.7, Inst::Crash, 0.2);
-  addMelody(sc, 88, "1:4 3:4 5:4 1+:4", 2, 0.45, Inst::Bell, -0.3);
-  return tr;
-}
-
-// ---- Easy: C major, 100 BPM, 16 bars, light and walking.
-Track composeEasy() {
-  Track tr{"game_easy", Score{100, 60, kMajor, {}}, 16, true, 0.3, 0.5};
-  Score &sc = tr.score;
-  const char *prog[16] = {"I",  "vi", "IV",  "V",  "I",  "vi", "ii", "V",
-                          "IV", "V",  "iii", "vi", "ii", "V",  "I",  "V"};
-  Groove g{"x.......x..x....", "....x.......x...", "x.x.x.x.x.x.x.x.", nullptr};
-  for (int b = 0; b < 16; ++b) {
-    Chord c = parseChord(prog[b], sc.scale);
-    addPad(sc, b, c, 0.7);
-    addArp(sc, b, c, "0121", 0.5, 0.55);
-    addBass(sc, b, c, "1---5---8---5---", 0.75);
-    addDrums(sc, b, g, 0.6);
+  for (const MelodyPart &m : spec.melodies)
+    addMelody(sc, m.beat, m.text, m.octave, m.vel, m.inst, m.pan);
+  if (const Ending *e = spec.ending) {
+    const Chord home = parseChord(e->chord, sc.scale);
+    for (int p : chordTones(sc, home, 55))
+      sc.add(e->beat, e->chordBeats, p, e->chordVel, Inst::Pad);
+    sc.add(e->beat, e->bassBeats, sc.tonic - 12, e->bassVel, Inst::Bass);
+    sc.add(e->beat, 0.1, 60, e->kickVel, Inst::Kick);
+    sc.add(e->beat, 0.1, 60, e->crashVel, Inst::Crash, e->crashPan);
+    const MelodyPart &m = e->bells;
+    addMelody(sc, m.beat, m.text, m.octave, m.vel, m.inst, m.pan);
   }
-  addMelody(sc, 0,
-            "3:4 5:4 6:4 5:4 | 1+:6 7:2 6:8 | 6:4 1+:4 7:4 6:4 | 5:12 r:4 |"
-            "3:4 5:4 6:4 5:4 | 1+:6 2+:2 1+:8 | 2+:4 1+:4 6:4 4:4 | 5:12 r:4 |"
-            "6:4 5:4 4:4 6:4 | 5:4 4:4 2:4 5:4 | 3:4 5:4 7:4 5:4 | 6:12 r:4 |"
-            "4:4 6:4 1+:4 6:4 | 7:6 6:2 5:4 2:4 | 1:12 r:4 | 2:4 5:4 7:4 2+:4",
-            1, 0.85, Inst::Lead);
-  return tr;
-}
-
-// ---- Normal: D minor, 120 BPM, 24 bars (A, B, A with the lead an octave up).
-Track composeNormal() {
-  Track tr{"game_normal", Score{120, 62, kMinor, {}}, 24, true, 0.3, 0.45};
-  Score &sc = tr.score;
-  const char *progA[8] = {"i", "VI", "III", "VII", "i", "VI", "iv", "V"};
-  const char *progB[8] = {"VI", "VII", "i", "i", "iv", "VII", "III", "V"};
-  Groove g{"x.....x.x.......", "....x.......x...", "x.xxx.xxx.xxx.xx", "......x........."};
-  const std::string melA =
-      "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 3:4 | 5:4 3:2 5:2 7:4 5:4 | 4:12 r:4 |"
-      "1+:4 5:2 6:2 5:4 3:4 | 1:6 3:2 4:4 6:4 | 5:4 4:4 3:4 1:4 | 7#-:12 r:4";
-  const std::string melB =
-      "3:4 4:2 3:2 1:8 | 2:4 3:2 2:2 7-:8 | 1:4 3:4 5:4 1+:4 | 7:8 5:8 |"
-      "6:4 5:2 4:2 6:8 | 5:4 4:2 2:2 4:8 | 3:4 5:4 7:4 5:4 | 7#:8 2+:8";
-  for (int b = 0; b < 24; ++b) {
-    const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
-    Chord c = parseChord(sym, sc.scale);
-    if (std::string(sym) == "V") c.minor = false;
-    addPad(sc, b, c, 0.65);
-    addArp(sc, b, c, "01201202", 0.25, b >= 16 ? 0.55 : 0.42);
-    addBass(sc, b, c, "1-.1-.5-8-.5-.3-", 0.8);
-    addDrums(sc, b, g, 0.65);
-  }
-  addMelody(sc, 0, melA, 1, 0.85, Inst::Lead);
-  addMelody(sc, 32, melB, 1, 0.85, Inst::Lead);
-  addMelody(sc, 64, melA, 1, 0.85, Inst::Lead);
-  addMelody(sc, 64, melA, 2, 0.25, Inst::Bell, -0.4);
-  return tr;
-}
-
-// ---- Hard: E minor, 140 BPM, 24 bars, driving eighth-note bass.
-Track composeHard() {
-  Track tr{"game_hard", Score{140, 64, kMinor, {}}, 24, true, 0.25, 0.35};
-  Score &sc = tr.score;
-  const char *progA[8] = {"i", "i", "VI", "VII", "i", "i", "iv", "V"};
-  const char *progB[8] = {"VI", "VII", "v", "i", "VI", "VII", "V", "V"};
-  Groove g{"x.....x...x.x...", "....x.......x..o", "xxx.xxx.xxx.xxx.", "...x.......x...."};
-  const std::string melA =
-      "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 3+:2 r:2 3+:2 2+:2 1+:4 6:4 | 7:8 5:8 |"
-      "1+:2 r:2 1+:2 7:2 5:4 7:4 | 1+:4 2+:4 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
-  const std::string melB =
-      "3+:6 2+:2 1+:8 | 2+:6 1+:2 7:8 | 5:4 7:4 2+:4 5+:4 | 3+:16 |"
-      "1+:4 3+:4 6+:4 5+:4 | 4+:4 2+:4 7:4 2+:4 | 1+:4 7:4 6:4 7:4 | 7#:8 2+:8";
-  for (int b = 0; b < 24; ++b) {
-    const char *sym = b < 8 ? progA[b] : b < 16 ? progB[b - 8] : progA[b - 16];
-    Chord c = parseChord(sym, sc.scale);
-    if (std::string(sym) == "V") c.minor = false;
-    addPad(sc, b, c, 0.55);
-    addArp(sc, b, c, "0+12+021", 0.25, 0.5);
-    addBass(sc, b, c, "1.1.1.8.1.1.5.7.", 0.85);
-    addDrums(sc, b, g, 0.7);
-    if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.55, Inst::Crash, 0.3);
-  }
-  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, 0.4);
-  return tr;
-}
-
-// ---- Extra: F# minor, 155 BPM, 32 bars, busier drums and a fast arpeggio.
-Track composeExtra() {
-  Track tr{"game_extra", Score{155, 66, kMinor, {}}, 32, true, 0.22, 0.3};
-  Score &sc = tr.score;
-  const char *progA[8] = {"i", "VII", "VI", "V", "i", "VII", "VI", "V"};
-  const char *progB[8] = {"iv", "i", "VII", "III", "VI", "iv", "V", "V7"};
-  Groove g{"x..x..x...x.x...", "....x.......x.oo", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
-  const std::string melA =
-      "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 2+:4 1+:2 7:2 5:8 | 3+:2 1+:2 6:2 1+:2 3+:4 4+:4 | 7#:8 5:8 |"
-      "5:2 1+:2 3+:2 5:2 1+:4 3+:4 | 4+:4 3+:2 2+:2 5:8 | 3+:4 4+:4 5+:4 3+:4 | 2+:8 7#:8";
-  const std::string melB =
-      "1+:6 3+:2 4+:8 | 5+:6 4+:2 3+:8 | 2+:4 4+:4 3+:4 2+:4 | 3+:16 |"
-      "6+:4 5+:4 4+:4 3+:4 | 4+:4 3+:4 1+:4 6:4 | 7#:4 2+:4 4+:4 7#+:4 | 6+:8 7#+:8";
-  for (int b = 0; b < 32; ++b) {
-    const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
-    Chord c = parseChord(sym, sc.scale);
-    if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
-    addPad(sc, b, c, 0.5);
-    addArp(sc, b, c, "012+210+", 0.25, 0.5);
-    addBass(sc, b, c, "1-81-85-1-81-87-", 0.85);
-    addDrums(sc, b, g, 0.7);
-    if (b % 8 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, -0.3);
-  }
-  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, -1, 0.35, Inst::Bell, -0.4);
-  addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
-  addMelody(sc, 96, melB, -1, 0.4, Inst::Bell, 0.4);
-  return tr;
-}
-
-// ---- CantClear: C minor, 170 BPM, 32 bars, relentless sixteenths.
-Track composeCantClear() {
-  Track tr{"game_cantclear", Score{170, 60, kMinor, {}}, 32, true, 0.2, 0.25};
-  Score &sc = tr.score;
-  const char *progA[8] = {"i", "VI", "VII", "V", "i", "VI", "iv", "V"};
-  const char *progB[8] = {"VI", "VII", "i", "i", "bII", "VII", "V", "V7"};
-  Groove g{"x.x...x.x.x...x.", "....x..o....x.x.", "xxxxxxxxxxxxxxxx", "..x...x...x...x."};
-  const std::string melA =
-      "1+:2 1+:2 7:2 1+:2 3+:4 1+:4 | 6:2 6:2 5:2 6:2 1+:8 | 7:2 7:2 6:2 7:2 2+:4 4+:4 | 7#:4 2+:4 "
-      "5+:8 |"
-      "1+:2 1+:2 7:2 1+:2 3+:4 5+:4 | 6+:4 5+:2 4+:2 3+:8 | 4+:4 3+:4 2+:4 1+:4 | 7#:16";
-  const std::string melB =
-      "3+:4 5+:4 1++:8 | 7+:4 5+:4 2+:8 | 1+:2 3+:2 5+:2 3+:2 1+:2 3+:2 5+:2 1++:2 | 7+:16 |"
-      "2b+:4 4+:4 6+:8 | 7+:4 6+:4 5+:8 | 4+:2 5+:2 7#+:2 5+:2 2+:2 4+:2 7#+:2 2++:2 | 7#+:16";
-  for (int b = 0; b < 32; ++b) {
-    const char *sym = (b / 8) % 2 == 0 ? progA[b % 8] : progB[b % 8];
-    Chord c = parseChord(sym, sc.scale);
-    if (sym[0] == 'V' && sym[1] != 'I') c.minor = false;
-    if (std::string(sym) == "bII") c.minor = false;
-    addPad(sc, b, c, 0.5);
-    addArp(sc, b, c, "0+21+012", 0.25, 0.55);
-    addBass(sc, b, c, "1181118511811187", 0.85);
-    addDrums(sc, b, g, 0.72);
-    if (b % 4 == 0) sc.add(b * 4, 0.1, 60, 0.6, Inst::Crash, 0.3);
-  }
-  addMelody(sc, 0, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 32, melB, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, 0, 0.8, Inst::Lead);
-  addMelody(sc, 64, melA, -1, 0.45, Inst::Bell, 0.4);
-  addMelody(sc, 96, melB, 0, 0.85, Inst::Lead);
-  addMelody(sc, 96, melB, -1, 0.3, Inst::Bell, -0.4);
   return tr;
 }
 
@@ -818,16 +888,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   const std::string out = argv[1];
-  Track (*composers[])() = {composeTitle, composeEasy,  composeNormal,
-                            composeHard,  composeExtra, composeCantClear};
-  for (auto compose : composers) {
-    Track tr = compose();
+  for (const TrackSpec &spec : kTracks) {
     bool wanted = argc == 2;
-    for (int i = 2; i < argc; ++i) wanted = wanted || tr.name == argv[i];
+    for (int i = 2; i < argc; ++i) wanted = wanted || std::string(spec.sound.name) == argv[i];
     if (!wanted) continue;
-    if (!render(tr, out)) {
+    if (!render(compose(spec), out)) {
       std::fprintf(stderr, "pulsewake-synth: cannot write %s/%s.wav\n", out.c_str(),
-                   tr.name.c_str());
+                   spec.sound.name);
       return 1;
     }
   }

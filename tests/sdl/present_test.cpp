@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <tuple>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "platform/sdl/picture_fit.h"
@@ -146,23 +147,25 @@ TEST_F(SdlPlatform, WholeMultipleShowsEveryGamePixelAsAnExactBlock) {
 // nothing is dropped: a one-pixel line on every other column shows equally bright everywhere.
 // Nearest-neighbour straight to 1.6x would make some lines two device pixels wide and others one;
 // smoothing straight from 1x would leave no pixel crisp.
-TEST_F(SdlPlatform, SharpScalingKeepsEveryGameColumnAtTheSameWidth) {
-  Resize(1366, 768);
+struct ColumnLight {
+  double lowestLit = 1e9, highestLit = 0, brightestDark = 0;
+  int exact = 0;  // device pixels of the row showing one game pixel alone
+};
+
+void DrawEveryOtherColumnLit() {
   platform::SetDrawTargetBackBuffer();
   platform::SetBlendMode(platform::BlendMode::None, 0);
   platform::DrawBox(0, 0, kW, kH, 0x000000, true);
   for (int x = 0; x < kW; x += 2) platform::DrawBox(x, 0, x + 1, kH, 0xFFFFFF, true);
-  platform::Present();
-  const PictureFit fit = platform::sdl::PresentedFit();
-  ASSERT_EQ(fit.scaling, Scaling::Sharp);
-  const Screen s = ReadScreen();
+}
 
-  // The light each column of the game gets on one screen row: the sum over the device columns it
-  // covers, weighted by how much of each it covers. Equal for every lit column, near nothing for
-  // the dark ones between them.
+// The light each column of the game gets on one screen row: the sum over the device columns it
+// covers, weighted by how much of each it covers. Equal for every lit column, near nothing for
+// the dark ones between them.
+ColumnLight MeasureColumns(const Screen& s, const PictureFit& fit) {
+  ColumnLight m;
   const int row = fit.y + fit.height / 2;
-  const double devicePerGame = static_cast<double>(fit.width) / kW;  // 1.6
-  double lowestLit = 1e9, highestLit = 0, brightestDark = 0;
+  const double devicePerGame = static_cast<double>(fit.width) / kW;
   for (int gx = 1; gx + 1 < kW; ++gx) {
     double light = 0;
     const double from = gx * devicePerGame;
@@ -173,23 +176,61 @@ TEST_F(SdlPlatform, SharpScalingKeepsEveryGameColumnAtTheSameWidth) {
     }
     light /= devicePerGame;
     if (gx % 2 == 0) {
-      lowestLit = std::min(lowestLit, light);
-      highestLit = std::max(highestLit, light);
+      m.lowestLit = std::min(m.lowestLit, light);
+      m.highestLit = std::max(m.highestLit, light);
     } else {
-      brightestDark = std::max(brightestDark, light);
+      m.brightestDark = std::max(m.brightestDark, light);
     }
   }
-  // Only the edges between game pixels are soft: a good share of the screen's pixels show one game
-  // pixel alone, exactly. Smoothing straight from 1x would blur every one of them.
-  int exact = 0;
   for (int dx = 0; dx < fit.width; ++dx) {
     const uint32_t p = s.At(fit.x + dx, row);
-    if (p == 0 || p == 0xFFFFFF) ++exact;
+    if (p == 0 || p == 0xFFFFFF) ++m.exact;
   }
-  EXPECT_GT(exact, fit.width * 4 / 10) << "soft across whole pixels, not just between them";
-  EXPECT_GT(lowestLit, 0.55) << "a one-pixel line all but vanished";
-  EXPECT_LT(highestLit - lowestLit, 0.3) << "lines of the same width come out unevenly bright";
-  EXPECT_LT(brightestDark, 0.45) << "the gaps between lines filled in";
+  return m;
+}
+
+void ExpectSharp(const char* size) {
+  const PictureFit fit = platform::sdl::PresentedFit();
+  ASSERT_EQ(fit.scaling, Scaling::Sharp) << size;
+  const ColumnLight m = MeasureColumns(ReadScreen(), fit);
+  // Only the edges between game pixels are soft: the screen's pixels show one game pixel alone,
+  // exactly, but for those whose smoothing reaches across an edge of the blown-up picture, about
+  // one in `factor`. Smoothing from 1x, or from a smaller multiple, blurs more of them.
+  const double sharpShare = 1.0 - 1.0 / fit.factor;
+  EXPECT_GT(m.exact, 0.9 * sharpShare * fit.width)
+      << size << ": soft across whole pixels, not just between them";
+  EXPECT_GT(m.lowestLit, 0.55) << size << ": a one-pixel line all but vanished";
+  EXPECT_LT(m.highestLit - m.lowestLit, 0.3) << size << ": lines of the same width come out unevenly bright";
+  EXPECT_LT(m.brightestDark, 0.45) << size << ": the gaps between lines filled in";
+}
+
+TEST_F(SdlPlatform, SharpScalingKeepsEveryGameColumnAtTheSameWidth) {
+  Resize(1366, 768);
+  DrawEveryOtherColumnLit();
+  platform::Present();
+  ExpectSharp("1366x768");
+}
+
+// The window changes size during a run (the player drags its edge, it moves to another display):
+// the picture blown up for the old size is not the one for the new.
+TEST_F(SdlPlatform, SharpScalingFollowsTheWindowFromSizeToSize) {
+  const struct {
+    int width, height;
+  } runs[][3] = {{{1366, 768}, {1600, 1200}, {1366, 768}},
+                 {{1600, 1200}, {1366, 768}, {1600, 1200}}};
+  for (const auto& run : runs) {
+    platform::ShutDown();
+    ASSERT_TRUE(platform::StartWindow(false, "Pulsewake test")) << platform::LastError();
+    std::string sizes;
+    for (const auto& size : run) {
+      sizes += (sizes.empty() ? "" : " then ") + std::to_string(size.width) + "x" +
+               std::to_string(size.height);
+      Resize(size.width, size.height);
+      DrawEveryOtherColumnLit();
+      platform::Present();
+      ExpectSharp(sizes.c_str());
+    }
+  }
 }
 
 // The mouse lands on the game pixel the picture shows under it, in every scaling, and beyond the

@@ -139,6 +139,16 @@ toolchain=$here/mingw-w64-x86_64.cmake
 
 log() { echo "sdl-family[$target]: $*" >&2; }
 die() { log "error: $*"; exit 1; }
+# Edits a file an upstream library installed, with sed, and stops the build naming the patch
+# when the edit changed nothing: upstream moved on and the pattern no longer matches.
+patch_file() { # name file sed-arguments...
+  local name=$1 file=$2 before; shift 2
+  [ -f "$file" ] || die "patch '$name': no $file to apply it to"
+  before=$(cksum < "$file")
+  sed -i "$@" "$file"
+  [ "$(cksum < "$file")" != "$before" ] \
+    || die "patch '$name' no longer applies: its pattern matches nothing in $file"
+}
 
 # ---- recipe table -----------------------------------------------------------------
 # row NAME package=DEBIAN-SOURCE pin=UPSTREAM[-REVISION] [needs="ROW..."] [subdir=DIR]
@@ -533,13 +543,22 @@ PC
       sed -i -E '/^Libs/ s#-l(SDL2main|SDL2_image|SDL2_mixer|SDL2_ttf|SDL2|freetype|mpg123)\b#${libdir}/lib\1.a#g' "$f"
     fi
   done
+  if [ "$target" = web ]; then
+    f=$(grep -lE '^Libs.*-l(SDL2main|SDL2_image|SDL2_mixer|SDL2_ttf|SDL2|freetype|mpg123)\b' "$stage"/lib/pkgconfig/*.pc || true)
+    [ -z "$f" ] || die "patch 'pkg-config archive paths' left a -l flag emcc takes for its port in: $f"
+  fi
+  if [ "$target" = windows ] && [ -n "${take[mpg123]:-}" ]; then
+    # mpg123_extra's edit, checked here so that its row's key stays as it is.
+    grep -qx 'Libs.private: -lshlwapi' "$stage/lib/pkgconfig/libmpg123.pc" \
+      || die "patch 'libmpg123.pc shlwapi' did not apply: no Libs.private line in libmpg123.pc"
+  fi
   if [ "$target" = web ] && [ -n "${take[libsdl2]:-}" ]; then
     # SDL's web audio calls two emscripten runtime functions that emcc drops unless asked
     # for (emscripten's own SDL port asks the same way). A file, so no '$' meets a shell.
     echo '["$autoResumeAudioContext", "$dynCall"]' > "$stage/share/pulsewake-deps/emscripten-sdl2-funcs.json"
-    grep -q DEFAULT_LIBRARY_FUNCS_TO_INCLUDE "$stage/lib/pkgconfig/sdl2.pc" || sed -i \
-      '/^Libs:/ s|$| -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${prefix}/share/pulsewake-deps/emscripten-sdl2-funcs.json|' \
-      "$stage/lib/pkgconfig/sdl2.pc"
+    grep -q DEFAULT_LIBRARY_FUNCS_TO_INCLUDE "$stage/lib/pkgconfig/sdl2.pc" \
+      || patch_file "sdl2.pc emscripten functions" "$stage/lib/pkgconfig/sdl2.pc" \
+        '/^Libs:/ s|$| -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${prefix}/share/pulsewake-deps/emscripten-sdl2-funcs.json|'
     cat > "$stage/lib/cmake/SDL2/pulsewake-emscripten.cmake" <<'CM'
 get_filename_component(_pw_funcs "${CMAKE_CURRENT_LIST_DIR}/../../../share/pulsewake-deps/emscripten-sdl2-funcs.json" ABSOLUTE)
 set_property(TARGET SDL2::SDL2-static APPEND PROPERTY
@@ -551,8 +570,8 @@ CM
   fi
   if [ -n "${take[libsdl2-image]:-}" ]; then
     # SDL2_image's config asks for libpng even when stb_image decodes PNG.
-    sed -i 's/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/' \
-      "$stage/lib/cmake/SDL2_image/SDL2_imageConfig.cmake"
+    patch_file "SDL2_image config without libpng" "$stage/lib/cmake/SDL2_image/SDL2_imageConfig.cmake" \
+      's/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_VENDORED/if(SDL2IMAGE_PNG AND NOT SDL2IMAGE_BACKEND_STB AND NOT SDL2IMAGE_VENDORED/'
   fi
   if [ -n "${take[libsdl2-mixer]:-}" ]; then
     # SDL2_mixer's config finds libmpg123 with a bare find_library, which knows nothing of the
