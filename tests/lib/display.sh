@@ -40,6 +40,7 @@ pw_display_start() {
     echo "$PW_XVFB_PID" >>"$dir/display.pids"
     for ((n = 0; n < 100; n++)); do
         [ -s "$dir/display" ] && break
+        kill -0 "$PW_XVFB_PID" 2>/dev/null || break  # it will not come: missing, or refused
         sleep 0.1
     done
     if [ ! -s "$dir/display" ]; then
