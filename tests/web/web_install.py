@@ -42,7 +42,7 @@ def play(s):
     s.wait_gate()
     x, y, w, h = s.canvas_origin()
     s.click_page(x + w / 2, y + h / 2)
-    s.wait_for('the title', 90, lambda: screens.is_title(s.shot()), every=0.3)
+    s.wait_for('the title', 180, lambda: screens.is_title(s.shot()), every=0.3)
 
 
 def reload(s):

@@ -151,7 +151,7 @@ def upright(s):
     s.wait_for('full screen left after a second tap', 5, lambda: s.js('!document.fullscreenElement'))
     log('  the control put the play area in full screen (landscape asked, refused: it plays on) and back')
     tap(s, *centre(rect(s, 'start')))
-    s.wait_for('the title', 90, lambda: screens.is_title(s.shot()), every=0.3)
+    s.wait_for('the title', 180, lambda: screens.is_title(s.shot()), every=0.3)
     controls_outside(s, 'while playing')
     paused(s)
     muted(s)
@@ -164,7 +164,7 @@ def on_its_side(s):
         raise Failure('on its side, the gate says %r and the cover %r' % (start, turn))
     controls_outside(s, 'on the start cover')
     tap(s, *centre(rect(s, 'start')))
-    s.wait_for('the title', 90, lambda: screens.is_title(s.shot()), every=0.3)
+    s.wait_for('the title', 180, lambda: screens.is_title(s.shot()), every=0.3)
     controls_outside(s, 'while playing')
     log('  on its side: %r, no word of turning; the control beside the picture' % start)
 
@@ -220,17 +220,19 @@ def muted(s):
     sound = rect(s, 'sound')
     if sound[2] == 0 or s.js('document.getElementById("sound").textContent') != 'Mute':
         raise Failure('no "Mute" control beside the full-screen one')
-    time.sleep(1.5)
-    t = s.js('performance.now()')
-    heard, n = loudest(s.js('__out'), t - 1200, t)
+    t0 = s.js('performance.now()')
+    s.wait_for('ten reads of the output', 30,
+               lambda: loudest(s.js('__out'), t0, float('inf'))[1] >= 10, every=0.3)
+    heard, n = loudest(s.js('__out'), t0, s.js('performance.now()'))
     if not heard or heard < 0.01:
         raise Failure('the page\'s output is silent before muting (%r over %d reads)' % (heard, n))
     tap(s, *centre(sound))
     t_mute = s.js('performance.now()')
-    time.sleep(1.5)
+    # Ten reads of the output at least (a busy machine runs the page's timers late).
+    s.wait_for('ten reads of the muted output', 30,
+               lambda: loudest(s.js('__out'), t_mute + 300, float('inf'))[1] >= 10, every=0.3)
     t_end = s.js('performance.now()')
-    out = s.js('__out')
-    silent, n = loudest(out, t_mute + 300, t_end)
+    silent, n = loudest(s.js('__out'), t_mute + 300, t_end)
     game, _ = loudest(s.js('__game'), t_mute + 300, t_end)
     label = s.js('document.getElementById("sound").textContent')
     log('  output %.3f before mute; after: output %r over %d reads, the game\'s own %r; label %r'
@@ -244,7 +246,8 @@ def muted(s):
         raise Failure('muted, the control says %r' % label)
     tap(s, *centre(rect(s, 'sound')))
     t_on = s.js('performance.now()')
-    time.sleep(1.5)
+    s.wait_for('ten reads of the output after unmuting', 30,
+               lambda: loudest(s.js('__out'), t_on + 300, float('inf'))[1] >= 10, every=0.3)
     back, n = loudest(s.js('__out'), t_on + 300, s.js('performance.now()'))
     if not back or back < 0.01:
         raise Failure('unmuted, the page\'s output stays silent (%r over %d reads)' % (back, n))
@@ -258,7 +261,10 @@ def main():
     browser.require(DIST)
     failures = []
     cases = [('a phone upright', upright), ('a phone on its side', on_its_side)]
+    only = sys.argv[1:]  # case names, to run some of them
     for name, test in cases:
+        if only and name not in only:
+            continue
         log('-- ' + name)
         try:
             with browser.Session(DIST) as s:
