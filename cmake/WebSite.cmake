@@ -2,7 +2,9 @@
 #   cmake --install build-web --prefix dist/web
 # Every file but index.html is named by its contents (name.<first 10 hex of SHA-256>.ext), and
 # index.html names exactly those: a server may keep them cached for good, and a page from one build
-# never meets another build's files.
+# never meets another build's files. The one other fixed name is service-worker.js, which keeps the
+# build's files for play offline: the browser looks for each new build's worker under that name,
+# and it is written here with the build's hashed names.
 #
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
@@ -43,7 +45,7 @@ foreach(part js wasm data)
 endforeach()
 # Nothing of an earlier build stays beside the new one.
 file(GLOB site_old "${site_out}/*.*.js" "${site_out}/*.*.wasm" "${site_out}/*.*.data"
-     "${site_out}/*.*.css" "${site_out}/*.*.svg")
+     "${site_out}/*.*.css" "${site_out}/*.*.svg" "${site_out}/*.*.png" "${site_out}/*.*.webmanifest")
 if(site_old)
   file(REMOVE ${site_old})
 endif()
@@ -54,11 +56,31 @@ site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
 site_file(PAGE "${site_source}/web/page.js" page js)
 site_file(STYLE "${site_source}/web/page.css" page css)
 site_file(ICON "${site_source}/web/icon.svg" icon svg)
+# The installed page's icons (made by tools/web-icons.sh) and its manifest, which names them.
+site_file(ICON192 "${site_source}/web/icon-192.png" icon png)
+site_file(ICON512 "${site_source}/web/icon-512.png" icon png)
+configure_file("${site_source}/web/manifest.webmanifest" "${site_build}/site.webmanifest" @ONLY)
+site_file(MANIFEST "${site_build}/site.webmanifest" manifest webmanifest)
 file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
 file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)
 file(SHA256 "${site_build}/pulsewake.data" DATA_SHA256)
 configure_file("${site_source}/web/index.html" "${site_out}/index.html" @ONLY)
 message(STATUS "Installing: ${site_out}/index.html")
+
+# The worker keeps exactly these files; its cache is named by them, so each build has its own.
+set(site_kept "")
+set(FILES "")
+foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${ICON} ${ICON192} ${ICON512} ${MANIFEST})
+  string(APPEND site_kept "${name}\n")
+  if(FILES)
+    string(APPEND FILES ", ")
+  endif()
+  string(APPEND FILES "'${name}'")
+endforeach()
+string(SHA256 BUILD "${site_kept}")
+string(SUBSTRING "${BUILD}" 0 10 BUILD)
+configure_file("${site_source}/web/service-worker.js" "${site_out}/service-worker.js" @ONLY)
+message(STATUS "Installing: ${site_out}/service-worker.js")
 
 # The game's own licence is MIT; the libraries' come from their prefix.
 file(MAKE_DIRECTORY "${site_out}/licenses")

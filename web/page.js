@@ -2,7 +2,8 @@
 // data downloads), checks the data, shows one progress bar, lays the canvas out by the game's own
 // fitting rule, and starts the game on the player's first click or key (browsers allow sound only
 // after one). Every failure names what went wrong in the player's words; the toolchain's own
-// messages go to the console.
+// messages go to the console. Around the game: full screen and sound controls, a note while the
+// game stands still for lost focus, and a worker that keeps the files for play offline.
 'use strict';
 (function () {
   var body = document.body;
@@ -23,26 +24,37 @@
   var bar = progress.firstElementChild;
   var startButton = document.getElementById('start');
   var retryButton = document.getElementById('retry');
+  var header = document.querySelector('header');
+  var controls = document.getElementById('controls');
   var fullButton = document.getElementById('full');
+  var soundButton = document.getElementById('sound');
+  var turnNote = document.getElementById('turn');
+  var pausedNote = document.getElementById('paused');
+  // A touch screen as the main pointer: the player taps.
+  var touch = !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
   var started = false;  // the game's main has run
   var ended = false;    // the game has stopped (its own fatal error, or an abort)
   var failed = false;
 
-  function showCover(text, isError) {
+  // kind: 'error', 'news' (good news, such as a new version) or '' (a plain note).
+  function showCover(text, kind) {
     statusLine.textContent = text;
-    statusLine.className = isError ? 'error' : '';
+    statusLine.className = kind;
     progress.hidden = true;
     startButton.hidden = true;
     cover.className = '';
     cover.hidden = false;
+    hidePaused();
+    showControls();
   }
 
   // A failure the player can do something about: Retry loads the page (and so every file) again.
-  function fail(text, retryLabel) {
+  function fail(text, retryLabel, news) {
     if (failed) return;
     failed = true;
-    showCover(text, true);
-    console.error('Pulsewake: ' + text);
+    showCover(text, news ? 'news' : 'error');
+    if (news) console.info('Pulsewake: ' + text);
+    else console.error('Pulsewake: ' + text);
     if (retryLabel !== null) {
       retryButton.textContent = retryLabel || 'Retry';
       retryButton.hidden = false;
@@ -59,7 +71,40 @@
     // A frame, a short page (a phone on its side) or a narrow one (a phone upright) gets the
     // game alone; the header's how-to-play moves onto the start cover.
     body.classList.toggle('bare', framed || window.innerHeight < 560 || window.innerWidth < 640);
+    // A phone held upright shows a strip of the picture: turning it gives a bigger one.
+    turnNote.hidden = !(touch && window.innerHeight > window.innerWidth);
     if (layoutNow) layoutNow(stage.clientWidth, stage.clientHeight, window.devicePixelRatio || 1);
+    placeControls();
+    placePaused();
+  }
+
+  // The controls sit in the header where it shows; in a bare page or in full screen (the play area
+  // alone) in a corner of the play area beside the picture, or, with no room, only over the cover.
+  function placeControls() {
+    var inStage = body.classList.contains('bare') || !!fullElement();
+    var home = inStage ? stage : header;
+    if (controls.parentNode !== home) home.appendChild(controls);
+    if (!inStage) {
+      controls.className = '';
+      return;
+    }
+    var s = stage.getBoundingClientRect(), c = canvas.getBoundingClientRect();
+    controls.className = '';
+    var w = controls.offsetWidth + 16, h = controls.offsetHeight + 16;
+    if (s.right - c.right >= w || c.top - s.top >= h) return;
+    if (s.bottom - c.bottom >= h) {
+      controls.className = 'below';
+      return;
+    }
+    // A phone on its side: the margin beside the picture is narrow, the buttons go one above the other.
+    controls.className = 'side';
+    if (s.right - c.right >= controls.offsetWidth + 16) return;
+    controls.className = 'over';
+  }
+
+  // The controls show over the picture only while it is covered (the start cover, the paused note).
+  function showControls() {
+    body.classList.toggle('covered', !cover.hidden || !pausedNote.hidden);
   }
   window.addEventListener('resize', layout);
   // The pixel ratio changes without a resize when the window moves to another monitor (or zooms).
@@ -80,6 +125,18 @@
   // --- Full screen, where the browser offers it (prefixed where only that exists). --------------
   var fullEnabled = document.fullscreenEnabled || document.webkitFullscreenEnabled;
   function fullElement() { return document.fullscreenElement || document.webkitFullscreenElement; }
+  // In full screen a phone is asked to lie on its side, where the browser allows it; where it does
+  // not, the game plays on as it is.
+  function fullChanged() {
+    layout();
+    var orientation = screen.orientation;
+    if (fullElement() && orientation && orientation.lock) {
+      try {
+        var locked = orientation.lock('landscape');
+        if (locked && locked.catch) locked.catch(function () {});
+      } catch (e) { /* not offered here */ }
+    }
+  }
   fullButton.hidden = !fullEnabled;
   fullButton.addEventListener('click', function () {
     if (fullElement()) {
@@ -90,9 +147,126 @@
     var asked = ask && ask.call(stage);
     if (asked && asked.catch) asked.catch(function () {});
   });
-  document.addEventListener('fullscreenchange', layout);
-  document.addEventListener('webkitfullscreenchange', layout);
+  document.addEventListener('fullscreenchange', fullChanged);
+  document.addEventListener('webkitfullscreenchange', fullChanged);
   canvas.addEventListener('contextmenu', function (event) { event.preventDefault(); });
+
+  // --- Paused: the game stands still while the page has lost the focus (its own loop sees to
+  // that). The note says so; its layer over the play area takes the click or tap that goes on, so
+  // that one never reaches the game as a move. -------------------------------------------------
+  var away = false;         // the window lost the focus and has not had it back
+  var pressedNote = false;  // a press on the note's layer that has not yet become its click
+  var hideTimer = 0;
+
+  // Beside the picture where there is room (below it, else above it); over it, dimmed, where not.
+  function placePaused() {
+    if (pausedNote.hidden) return;
+    var s = stage.getBoundingClientRect(), c = canvas.getBoundingClientRect();
+    var text = pausedNote.firstElementChild, band;
+    pausedNote.className = '';
+    if (s.bottom - c.bottom >= 40) {
+      band = Math.min(s.bottom - c.bottom, 80);
+      text.style.top = Math.round(c.bottom - s.top + (band - text.offsetHeight) / 2) + 'px';
+    } else if (c.top - s.top >= 40) {
+      band = Math.min(c.top - s.top, 80);
+      text.style.top = Math.round(c.top - s.top - band + (band - text.offsetHeight) / 2) + 'px';
+    } else {
+      pausedNote.className = 'dim';
+      text.style.top = '';
+    }
+  }
+
+  function showPaused() {
+    clearTimeout(hideTimer);
+    pressedNote = false;
+    pausedNote.firstElementChild.textContent = touch ? 'Paused. Tap to go on.' : 'Paused. Click to go on.';
+    pausedNote.hidden = false;
+    placePaused();
+    showControls();
+  }
+
+  function hidePaused() {
+    clearTimeout(hideTimer);
+    pressedNote = false;
+    pausedNote.hidden = true;
+    showControls();
+  }
+
+  window.addEventListener('blur', function () {
+    if (!started || ended || failed) return;
+    away = true;
+    showPaused();
+  });
+  // The focus comes back either by a click on the page (the note's layer takes it: its press comes
+  // just after the focus) or from elsewhere (a key, another window closing): then the note goes
+  // once no press has come.
+  window.addEventListener('focus', function () {
+    away = false;
+    if (pausedNote.hidden) return;
+    clearTimeout(hideTimer);
+    hideTimer = setTimeout(function () { if (!pressedNote) hidePaused(); }, 400);
+  });
+  ['pointerdown', 'mousedown', 'touchstart', 'pointerup', 'mouseup', 'touchend'].forEach(function (type) {
+    pausedNote.addEventListener(type, function (event) {
+      event.stopPropagation();
+      if (type === 'pointerdown') pressedNote = true;
+    });
+  });
+  pausedNote.addEventListener('click', function (event) {
+    event.stopPropagation();
+    hidePaused();
+    // A click on the page is the page in front again, whether or not the browser said so.
+    if (away) {
+      away = false;
+      window.dispatchEvent(new FocusEvent('focus'));
+    }
+  });
+
+  // --- Sound on and off: the game's sound goes out through one gain of the page's, so muting is at
+  // once and unmuting finds the music where it stands now (it went on unheard). The browser may
+  // remember the choice for the next visit; the game itself writes nothing. -------------------
+  var muted = false;
+  try { muted = window.localStorage.getItem('pulsewake-muted') === '1'; } catch (e) { /* no storage */ }
+  var gain = null;
+  var routed = null;  // the game's sound node that goes through the gain
+
+  function routeSound() {
+    var sdl = window.Module && Module.SDL2;
+    var audio = sdl && sdl.audioContext;
+    var node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+    if (!audio || !node) return;
+    if (!gain || gain.context !== audio) {
+      gain = audio.createGain();
+      gain.connect(audio.destination);
+    }
+    if (routed !== node) {
+      node.disconnect();
+      node.connect(gain);
+      routed = node;
+    }
+    gain.gain.value = muted ? 0 : 1;
+  }
+
+  // The game opens its sound device with its first sound, some passes after it starts: look for
+  // it a few times a second until it is there (or a minute has gone without sound).
+  function routeSoundOnceOpen() {
+    var tries = 240;
+    var timer = setInterval(function () {
+      routeSound();
+      if (routed || ended || --tries <= 0) clearInterval(timer);
+    }, 250);
+  }
+
+  function showSound() {
+    soundButton.textContent = muted ? 'Unmute' : 'Mute';
+  }
+  soundButton.addEventListener('click', function () {
+    muted = !muted;
+    try { window.localStorage.setItem('pulsewake-muted', muted ? '1' : '0'); } catch (e) { /* none */ }
+    showSound();
+    routeSound();
+  });
+  showSound();
 
   // --- What cannot work at all. -----------------------------------------------------------------
   if (location.protocol === 'file:') {
@@ -130,9 +304,23 @@
       (got / 1048576).toFixed(1) + ' of ' + (total / 1048576).toFixed(1) + ' MB';
   }
 
-  function LoadError(text, retryLabel) {
+  function LoadError(text, retryLabel, news) {
     this.message = text;
     this.retryLabel = retryLabel;
+    this.news = news;
+  }
+
+  // The game's files a page names, if it is the game's page (of any build): a server's own page
+  // (an error, a login, a provider's notice) may be HTML too, but names no such files.
+  function gameFiles(html) {
+    var page = new DOMParser().parseFromString(html, 'text/html').body;
+    if (!page) return null;
+    var named = [page.dataset.js, page.dataset.wasm, page.dataset.data];
+    var kinds = ['js', 'wasm', 'data'];
+    for (var i = 0; i < kinds.length; i++) {
+      if (!new RegExp('^pulsewake\\.[0-9a-f]{10}\\.' + kinds[i] + '$').test(named[i] || '')) return null;
+    }
+    return named;
   }
 
   // A file of this build that the server does not have: either it is gone because a newer build
@@ -141,8 +329,10 @@
     return fetch(location.pathname, { cache: 'no-cache' }).then(function (page) {
       return page.ok ? page.text() : '';
     }).catch(function () { return ''; }).then(function (html) {
-      if (html && html.indexOf(name) < 0 && html.indexOf('data-js=') >= 0) {
-        throw new LoadError('A new version of Pulsewake is out. Reload the page to play it.', 'Reload');
+      var named = html ? gameFiles(html) : null;
+      if (named && named.indexOf(name) < 0) {
+        throw new LoadError('A new version of Pulsewake is out. Reload the page to play it.', 'Reload',
+                            true);
       }
       throw new LoadError('The game\'s file ' + name + ' is missing on the server (' + response.status +
         (response.statusText ? ' ' + response.statusText : '') + ').\nIt must sit next to this page.');
@@ -376,7 +566,7 @@
 
   // After the game's fatal error, once its box is dismissed: say what is left to do.
   document.getElementById('abort').addEventListener('close', function () {
-    if (ended) showCover('The game has stopped. Reload the page to play again.', false);
+    if (ended) showCover('The game has stopped. Reload the page to play again.', '');
   });
 
   function showGate() {
@@ -384,18 +574,36 @@
     mark('pulsewake-gate');
     progress.hidden = true;
     statusLine.textContent = '';
+    startButton.textContent = touch ? 'Tap to start' : 'Click to start';
     startButton.hidden = false;
     cover.className = 'gate';
     // The gate's click (or Enter, Space on its button) unlocks sound and starts the game; it is
     // not a click of the game, which sees only what happens on the canvas afterwards.
     cover.addEventListener('click', start, { once: true });
     startButton.focus();
+    keepOffline();
+  }
+
+  // --- Offline: a worker keeps this build's files once they have all arrived (so it never
+  // competes with the first download). Where workers are refused, the page works as without. ----
+  function keepOffline() {
+    try {
+      if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+      navigator.serviceWorker.register('service-worker.js').catch(function (e) {
+        console.info('Pulsewake: the game is not kept for play offline: ' + e);
+      });
+    } catch (e) {
+      console.info('Pulsewake: the game is not kept for play offline: ' + e);
+    }
   }
 
   function start(event) {
     event.preventDefault();
     cover.hidden = true;
+    showControls();
     started = true;
+    // The gate's click brought the page in front (the game takes it so too).
+    away = false;
     try {
       Module.callMain([]);
     } catch (e) {
@@ -405,6 +613,8 @@
     layout();
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended' && !ended) audio.resume();
+    routeSound();
+    if (!routed) routeSoundOnceOpen();
   }
 
   // Anything thrown from the game's program while it runs: the reason for the console, a plain
@@ -421,7 +631,7 @@
   });
 
   function failLoading(error) {
-    if (error instanceof LoadError) fail(error.message, error.retryLabel);
+    if (error instanceof LoadError) fail(error.message, error.retryLabel, error.news);
     else {
       console.error('Pulsewake: ' + error);
       fail('The game could not start. (The reason is in the web console.)');

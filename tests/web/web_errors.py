@@ -7,7 +7,10 @@ In Debian's headless Chromium, against copies of the built site (dist/web or PUL
     cut short: names the file, says it is missing on the server or that its download was
     interrupted (or that it is damaged), and offers Retry;
   - a page from an earlier build against a site updated since (its files gone): says a new version
-    is out and offers a reload, not damage;
+    is out and offers a reload, not damage, and not in the error colour;
+  - a file missing while the server answers the page itself with a page of its own (a provider's
+    notice or "not found" page, status 200 or not, with script hooks of its own): says the file is
+    missing on the server, never that a new version is out;
   - a browser without WebAssembly: says so; no other message blames the browser, and none carries
     the toolchain's advice ("ASSERTIONS");
   - the game's own fatal error (a font that cannot be read, inside a data file that is otherwise
@@ -40,12 +43,20 @@ def log(text):
     print(text, flush=True)
 
 
-def page_message(s, seconds=30):
-    """The page's error message once it shows."""
-    return s.wait_for('an error message on the page', seconds, lambda: s.js(
+def page_message(s, seconds=30, kind='error'):
+    """The page's message once it shows as `kind` ('error', or 'news' for good news, which must not
+    show in the error colour)."""
+    text = s.wait_for('a message on the page shown as %s' % kind, seconds, lambda: s.js(
         '(function(){var e=document.getElementById("status");'
-        'return e && e.className==="error" && !document.getElementById("cover").hidden'
-        ' ? e.textContent : "";})()'))
+        'return e && e.className===%s && !document.getElementById("cover").hidden'
+        ' ? e.textContent : "";})()' % json.dumps(kind)))
+    if kind != 'error':
+        colours = s.js('(function(){var e=document.getElementById("status"), c=e.className;'
+                       'var shown=getComputedStyle(e).color; e.className="error";'
+                       'var error=getComputedStyle(e).color; e.className=c; return [shown, error];})()')
+        if colours[0] == colours[1]:
+            raise Failure('%r shows in the error colour %s' % (text, colours[1]))
+    return text
 
 
 def site_files(site):
@@ -92,11 +103,11 @@ def file_range(site, name):
     return int(m.group(1)), int(m.group(2))
 
 
-def check_message(s, url, words, before=None, retry=None, browser_word=False):
+def check_message(s, url, words, before=None, retry=None, browser_word=False, kind='error'):
     """The message names every one of `words`; Retry (or the label given) shows when asked for;
     "browser" only where the browser is the cause, and never the toolchain's advice."""
     s.open(url, before=before)
-    text = page_message(s)
+    text = page_message(s, kind=kind)
     for w in words:
         if w.lower() not in text.lower():
             raise Failure('the message %r does not mention %r' % (text, w))
@@ -133,6 +144,20 @@ def old_page(s, old_html):
             s.ws.send(json.dumps({'id': s.next_id, 'method': method, 'params': args}))
     s.on_event = answer
     s.call('Fetch.enable', patterns=[{'urlPattern': s.url, 'resourceType': 'Document'}])
+
+
+def server_page(s, status, html):
+    """The page's own requests for its address (not its first load) are answered with `html`."""
+    def answer(message):
+        if message.get('method') != 'Fetch.requestPaused':
+            return
+        s.next_id += 1
+        s.ws.send(json.dumps({'id': s.next_id, 'method': 'Fetch.fulfillRequest', 'params': {
+            'requestId': message['params']['requestId'], 'responseCode': status,
+            'responseHeaders': [{'name': 'Content-Type', 'value': 'text/html; charset=utf-8'}],
+            'body': base64.b64encode(html.encode()).decode()}}))
+    s.on_event = answer
+    s.call('Fetch.enable', patterns=[{'urlPattern': s.url, 'resourceType': 'Fetch'}])
 
 
 def main():
@@ -195,10 +220,26 @@ def main():
 
         def stale(s):
             old_page(s, old_html)
-            check_message(s, s.url, ['new version'], retry='Reload')
+            check_message(s, s.url, ['new version'], retry='Reload', kind='news')
             if s.js('document.body.dataset.data') != names['data']:
                 raise Failure('the page shown is not the earlier one')
         case('an earlier page after an update', updated, stale)
+
+        # The server answers the page's own address, asked again to tell an update from a missing
+        # file, with a page of its own.
+        notices = [
+            (200, '<!doctype html><html><head><title>Not found</title></head>'
+                  '<body data-js="site-search" class="error-page"><header data-js="nav">Example Hosting'
+                  '</header><main><h1>Page not found</h1><p>The page you asked for is not here.</p>'
+                  '<form data-js="search"><input name="q"></form></main></body></html>'),
+            (503, '<!doctype html><html><body data-js="maintenance"><h1>Down for maintenance</h1>'
+                  '</body></html>'),
+        ]
+        for status, notice in notices:
+            case('data file missing, the server\'s own page (%d)' % status, missing,
+                 lambda s, status=status, notice=notice: (
+                     server_page(s, status, notice),
+                     check_message(s, s.url, [names['data'], 'missing on the server'], retry='Retry')))
 
         case('no WebAssembly', DIST, lambda s: check_message(
             s, s.url, ['WebAssembly'], before='delete window.WebAssembly;', browser_word=True))

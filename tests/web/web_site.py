@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The site as it is deployed and updated, and as a portal takes it.
 
-  - Every file of the site but index.html (and the licence texts, which the page never loads) is
-    named by its contents: name.<first 10 hex of its SHA-256>.ext, and index.html refers to exactly
-    those files, nothing else.
+  - Every file of the site but index.html and service-worker.js (and the licence texts, which the
+    page never loads) is named by its contents: name.<first 10 hex of its SHA-256>.ext; index.html
+    and the manifest it links refer to exactly those files, nothing else, and the worker keeps
+    exactly those.
   - Loading runs side by side: with the network throttled (9 Mbit/s, 40 ms) the wasm is asked for
     before the data has finished arriving, and the page gets to the gate. (How long it takes is
     measured in bench/web_load.py, not asserted here.)
@@ -11,6 +12,7 @@
     and served, plays: the gate, then the title.
 """
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -36,7 +38,7 @@ def hashed_names():
     files = set()
     for name in os.listdir(DIST):
         path = os.path.join(DIST, name)
-        if name in ('index.html', 'licenses'):
+        if name in ('index.html', 'licenses', 'service-worker.js'):
             continue
         m = HASHED.match(name)
         if not m:
@@ -46,8 +48,17 @@ def hashed_names():
         files.add(name)
     html = open(os.path.join(DIST, 'index.html'), encoding='utf-8').read()
     named = set(re.findall(r'(?:href|src|data-[a-z]+)="([^"]+\.[a-z]+)"', html))
+    manifests = [n for n in named if n.endswith('.webmanifest')]
+    if len(manifests) != 1 or not re.search(r'<link rel="manifest" href="%s">' % re.escape(manifests[0]), html):
+        raise Failure('index.html links no manifest of the site: %r' % manifests)
+    manifest = json.load(open(os.path.join(DIST, manifests[0]), encoding='utf-8'))
+    named |= set(icon['src'] for icon in manifest.get('icons', []))
     if named != files:
-        raise Failure('index.html names %s; the site has %s' % (sorted(named), sorted(files)))
+        raise Failure('index.html and its manifest name %s; the site has %s' % (sorted(named), sorted(files)))
+    worker = open(os.path.join(DIST, 'service-worker.js'), encoding='utf-8').read()
+    kept = set(re.findall(r"'([a-z]+\.[0-9a-f]{10}\.[a-z]+)'", worker))
+    if kept != files:
+        raise Failure('the worker keeps %s; the site has %s' % (sorted(kept), sorted(files)))
     for kind in ('js', 'wasm', 'data'):
         if not any(n.startswith('pulsewake.') and n.endswith('.' + kind) for n in files):
             raise Failure('no pulsewake.<hash>.%s in the site' % kind)
