@@ -8,6 +8,7 @@ build_packages=(build-essential cmake pkg-config
 test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind)
 test_packages+=(gdb)  # reads the real game's random seed where it is set
+test_packages+=(fonts-mplus)  # the full face the shipped font is compared with
 # The browser build (tools/build-web.sh) and its tests in a real browser.
 web_packages=(emscripten cmake make zip)
 test_packages+=(chromium python3-websocket firefox-esr pulseaudio)
