@@ -119,6 +119,13 @@ class GzipServer(threading.Thread):
 
         Handler.extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                                       **{'.wasm': 'application/wasm', '.js': 'text/javascript'})
+        # Compressed before the first request, as files compressed once next to them are: a
+        # measured load never waits for the compression.
+        for folder, _, files in os.walk(root):
+            for name in files:
+                path = os.path.join(folder, name)
+                data = open(path, 'rb').read()
+                cache[path] = (data, gzip.compress(data, 9, mtime=0))
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
         self.port = self.httpd.server_address[1]
 
