@@ -17,7 +17,8 @@ set -euo pipefail
 
 play=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 # python3 writes the test run's summary.
-unit=("${play[@]}" libgtest-dev python3)
+# fonts-mplus: the full face the shipped font subset is compared with.
+unit=("${play[@]}" libgtest-dev python3 fonts-mplus)
 # gdb reads the real game's random seed where it is set.
 system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind gdb git)
@@ -26,7 +27,7 @@ web=(emscripten cmake make zip)
 windows=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
 deb=(dpkg-dev lintian)
 bench=("${play[@]}" xvfb xauth xdotool python3 valgrind)
-data=(g++ lame zlib1g-dev fonts-mplus)
+data=(g++ lame zlib1g-dev fonts-mplus python3-fonttools)
 test=("${system[@]}" "${browsers[@]}" "${web[@]}" "${windows[@]}" "${deb[@]}" python3-fonttools)
 
 [ $# -gt 0 ] || set -- play

@@ -7,12 +7,14 @@
 #
 # Pictures: tools/pulsewake_draw.cpp. Music: tools/pulsewake_synth.cpp renders
 # WAV, Debian's lame encodes it (CBR 160 kbit/s, with the LAME header that
-# lets SDL_mixer loop without a gap). Font: copied from Debian's fonts-mplus.
+# lets SDL_mixer loop without a gap). Font: Debian's fonts-mplus face cut down by
+# Debian's fonttools (fontTools.subset) to the characters of the game's own texts, as
+# tools/game_texts.py finds them in src/; its licence copied beside it.
 # data/CREDITS.md is written by hand and is not touched.
 #
 # Same command, same bytes, as long as the toolchain is the same: g++ and
 # glibc's libm (the synthesizer's floating point), zlib (PNG compression),
-# lame 3.100 (its version is stamped into every MP3) and fonts-mplus.
+# lame 3.100 (its version is stamped into every MP3), fonts-mplus and fonttools.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,7 +58,13 @@ for wav in "$work"/wav/*.wav; do
 done
 for p in "${pids[@]}"; do wait "$p"; done
 
-cp "$font_src" "$out/smart_font.otf"
+# Only the glyphs the game draws, everything else of the face kept as it is: its hints (the game
+# draws with FreeType's hinting), its kerning and other layout features, its names, and the box
+# drawn for a character it lacks. No timestamps are rewritten, so the bytes repeat.
+/usr/bin/python3 "$root/tools/game_texts.py" --chars > "$work/chars.txt"
+/usr/bin/python3 -m fontTools.subset "$font_src" --text-file="$work/chars.txt" --output-file="$out/smart_font.otf" \
+    --layout-features='*' --name-IDs='*' --name-languages='*' --name-legacy \
+    --notdef-outline --notdef-glyph --glyph-names
 cp "$font_licence" "$out/LICENSE-font.txt"
 
 if [ "$mode" = check ]; then
