@@ -1,0 +1,44 @@
+#include "mission/record.h"
+
+#include <cstddef>
+
+namespace {
+
+// Room for a long mission's clicks from the start, so recording a click does not allocate.
+constexpr size_t kClicksReserved = 512;
+
+MissionRecord record;
+bool started = false;
+bool complete = false;
+
+}  // namespace
+
+void StartMissionRecord(int difficulty, uint32_t randomState) {
+  record.difficulty = difficulty;
+  record.randomState = randomState;
+  record.passes = 0;
+  record.clicks.clear();
+  record.clicks.reserve(kClicksReserved);
+  started = true;
+  complete = false;
+}
+
+void RecordMissionClick(int pass, int x, int y) {
+  if (!started || complete) return;
+  record.clicks.push_back({pass, x, y});
+}
+
+void EndMissionRecord(int pass) {
+  if (!started || complete) return;
+  record.passes = pass;
+  complete = true;
+}
+
+void ResetMissionRecord() {
+  record = MissionRecord{};
+  started = false;
+  complete = false;
+}
+
+bool IsMissionRecordComplete() { return complete; }
+const MissionRecord& GetMissionRecord() { return record; }
