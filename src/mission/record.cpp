@@ -4,7 +4,7 @@
 
 namespace {
 
-// Room for a long mission's clicks from the start, so recording a click does not allocate.
+// Room for a long mission's clicks, made once at the game's start, so a pass does not allocate.
 constexpr size_t kClicksReserved = 512;
 
 MissionRecord record;
@@ -18,7 +18,6 @@ void StartMissionRecord(int difficulty, uint32_t randomState) {
   record.randomState = randomState;
   record.passes = 0;
   record.clicks.clear();
-  record.clicks.reserve(kClicksReserved);
   started = true;
   complete = false;
 }
@@ -35,7 +34,12 @@ void EndMissionRecord(int pass) {
 }
 
 void ResetMissionRecord() {
-  record = MissionRecord{};
+  // The room is kept: a new mission records without allocating.
+  record.difficulty = 0;
+  record.randomState = 0;
+  record.passes = 0;
+  record.clicks.clear();
+  record.clicks.reserve(kClicksReserved);
   started = false;
   complete = false;
 }

@@ -30,7 +30,7 @@ void StartMissionRecord(int difficulty, uint32_t randomState);
 void RecordMissionClick(int pass, int x, int y);
 // The pass the judge ended the mission in; the record is complete from here.
 void EndMissionRecord(int pass);
-// Program start: no record at all.
+// Program start and every new game: no record at all.
 void ResetMissionRecord();
 
 bool IsMissionRecordComplete();
