@@ -6,8 +6,16 @@
 #
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
-  # The page calls the game's layout with its play area's size (web/page.js).
-  target_link_options(pulsewake PRIVATE "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout']")
+  # The page calls the game's layout with its play area's size (web/page.js), and reads and
+  # watches shared runs (web/share.js, src/platform/web/share.cpp).
+  set(site_share_exports "'_pulsewake_run_limit','_pulsewake_run_open','_pulsewake_run_error'"
+      "'_pulsewake_difficulty_label','_pulsewake_run_watch','_pulsewake_run_watching'"
+      "'_pulsewake_run_link','_pulsewake_run_summary'")
+  list(JOIN site_share_exports "," site_share_exports)
+  target_link_options(pulsewake PRIVATE
+    "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout',${site_share_exports}]")
+  set(PULSEWAKE_SITE_URL "" CACHE STRING
+      "Where the site is served from (https://.../), for the whole address of its link preview")
   # The libraries compiled into the wasm ship with their licences (from the dependency prefix).
   set(site_licenses "")
   if(IS_DIRECTORY "${PULSEWAKE_DEPS_PREFIX}/share/licenses")
@@ -18,6 +26,7 @@ if(NOT PULSEWAKE_SITE_INSTALL)
     set(site_source \"${PROJECT_SOURCE_DIR}\")
     set(site_build \"$<TARGET_FILE_DIR:pulsewake>\")
     set(site_licenses \"${site_licenses}\")
+    set(site_url \"${PULSEWAKE_SITE_URL}\")
     include(\"${CMAKE_CURRENT_LIST_DIR}/WebSite.cmake\")
   ")
   return()
@@ -43,7 +52,8 @@ foreach(part js wasm data)
 endforeach()
 # Nothing of an earlier build stays beside the new one.
 file(GLOB site_old "${site_out}/*.*.js" "${site_out}/*.*.wasm" "${site_out}/*.*.data"
-     "${site_out}/*.*.css" "${site_out}/*.*.svg")
+     "${site_out}/*.*.css" "${site_out}/*.*.svg"
+     "${site_out}/*.*.png")
 if(site_old)
   file(REMOVE ${site_old})
 endif()
@@ -53,6 +63,27 @@ site_file(WASM "${site_build}/pulsewake.wasm" pulsewake wasm)
 site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
 site_file(PAGE "${site_source}/web/page.js" page js)
 site_file(STYLE "${site_source}/web/page.css" page css)
+# Shared runs: the link offered after a result, and watching one (web/share.js).
+site_file(SHARE "${site_source}/web/share.js" share js)
+# A link to the page previews with the game's own picture (made by tools/take-screenshots.sh) and,
+# on a home screen, its icon drawn from the desktop icon. Link previews want the picture's whole
+# address: PULSEWAKE_SITE_URL (the folder the site is served from) gives it; otherwise it is
+# relative to the page, which most previews resolve.
+site_file(PREVIEW "${site_source}/docs/screenshots/mission.png" preview png)
+find_program(site_rsvg rsvg-convert)
+if(NOT site_rsvg)
+  message(FATAL_ERROR "rsvg-convert (Debian's librsvg2-bin) is needed for the home-screen icon")
+endif()
+execute_process(COMMAND "${site_rsvg}" -w 180 -h 180 -b black -o "${site_build}/home-icon.png"
+                "${site_source}/packaging/pulsewake.svg" RESULT_VARIABLE site_rsvg_status)
+if(NOT site_rsvg_status EQUAL 0)
+  message(FATAL_ERROR "rsvg-convert could not draw the home-screen icon")
+endif()
+site_file(HOME_ICON "${site_build}/home-icon.png" home-icon png)
+set(SITE_URL "${site_url}")
+if(SITE_URL AND NOT SITE_URL MATCHES "/$")
+  string(APPEND SITE_URL "/")
+endif()
 site_file(ICON "${site_source}/web/icon.svg" icon svg)
 file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
 file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)

@@ -9,7 +9,7 @@ test_packages=(libgtest-dev xvfb xauth xdotool imagemagick x11-utils python3 pyt
   sox libsox-fmt-mp3 strace valgrind)
 test_packages+=(gdb)  # reads the real game's random seed where it is set
 # The browser build (tools/build-web.sh) and its tests in a real browser.
-web_packages=(emscripten cmake make zip)
+web_packages=(emscripten cmake make zip librsvg2-bin)
 test_packages+=(chromium python3-websocket firefox-esr pulseaudio)
 
 # Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
