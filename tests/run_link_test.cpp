@@ -117,7 +117,7 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
   EXPECT_LT(PackRunLink(Record(1, 99, 800, dozens)).size(), 400u);
 }
 
-TEST(RunLink, TheLinkAndItsFragmentBothName_TheRun) {
+TEST(RunLink, TheLinkItsFragmentAndTheBareTextAllNameTheRun) {
   EXPECT_EQ(RunTextOf("https://example.org/game/index.html#run=AbC-_"), "AbC-_");
   EXPECT_EQ(RunTextOf("#run=AbC"), "AbC");
   EXPECT_EQ(RunTextOf("run=AbC"), "AbC");
