@@ -115,7 +115,7 @@ def play(s):
 
     def walk(elapsed):
         # Out to the goal (5920 px at 300 px a second, after the countdown), then home.
-        s.press(630 if elapsed < 26 else 5, 150 + int(elapsed * 37) % 180)
+        s.press(630 if elapsed < 26 else 5, 240)
         time.sleep(0.4)
     wait_result(s, 120, walk)
     s.wait_for('the share link', 5, lambda: visible(s, 'share-link') and visible(s, 'share-button'))
@@ -165,7 +165,9 @@ def watch(s, fragment, original):
             raise Failure('the watched run\'s %s differs from the original\'s on the result screen' % name)
         if count(shot, rect, 'r + g + b > 200') < 10:
             raise Failure('no %s drawn on the result screen' % name)
-    log('the watched result\'s score and rank are the original\'s, pixel for pixel')
+    if shot != original:
+        raise Failure('the watched run\'s result screen differs from the original\'s')
+    log('the watched result is the original\'s, pixel for pixel (its score and rank too)')
     s.press(320, 240)
     s.wait_for('the title after the watched result', 10, lambda: is_title(s.shot()), every=0.2)
     if s.js('location.hash'):
