@@ -79,7 +79,7 @@ execute_process(COMMAND "${site_rsvg}" -w 180 -h 180 -b black -o "${site_build}/
 if(NOT site_rsvg_status EQUAL 0)
   message(FATAL_ERROR "rsvg-convert could not draw the home-screen icon")
 endif()
-site_file(HOME_ICON "${site_build}/home-icon.png" home-icon png)
+site_file(HOME_ICON "${site_build}/home-icon.png" touchicon png)
 set(SITE_URL "${site_url}")
 if(SITE_URL AND NOT SITE_URL MATCHES "/$")
   string(APPEND SITE_URL "/")

@@ -45,7 +45,7 @@ def hashed_names():
             raise Failure('%s does not hold what its name says' % name)
         files.add(name)
     html = open(os.path.join(DIST, 'index.html'), encoding='utf-8').read()
-    named = set(re.findall(r'(?:href|src|data-[a-z]+)="([^"]+\.[a-z]+)"', html))
+    named = set(re.findall(r'(?:href|src|content|data-[a-z]+)="([^"]+\.[a-z]+)"', html))
     if named != files:
         raise Failure('index.html names %s; the site has %s' % (sorted(named), sorted(files)))
     for kind in ('js', 'wasm', 'data'):
