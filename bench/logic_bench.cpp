@@ -16,6 +16,7 @@
 #include "mission/flow.h"
 #include "mission/judge.h"
 #include "mission/player.h"
+#include "mission/record.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "results/score.h"
@@ -136,6 +137,26 @@ int main(int argc, char** argv) {
     floorNs = static_cast<double>(ThreadNs() - t0) / floorPasses;
   }
 
+  // What keeping the mission's record adds to a mission pass, timed alone over as many passes as
+  // the missions above played: the move count compared each pass, a click kept every 15th, a new
+  // record each mission (of about 1400 passes, as a clear on Easy).
+  double recordNs = 0;
+  {
+    const long passes = passesByScene[static_cast<int>(SceneId::Mission)];
+    volatile int sink = 0;
+    const int64_t t0 = ThreadNs();
+    int moves = GetMoveCount();
+    for (long i = 0; i < passes; ++i) {
+      if (i % 1400 == 0) StartMissionRecord(0, static_cast<uint32_t>(i));
+      const int now = GetMoveCount() + (i % 15 == 0 ? 1 : 0);
+      if (now != moves) RecordMissionClick(static_cast<int>(i % 1400), 320, 240);
+      sink = sink + (now & 1);
+      moves = GetMoveCount();
+    }
+    EndMissionRecord(1400);
+    recordNs = static_cast<double>(ThreadNs() - t0) / static_cast<double>(std::max(1L, passes));
+  }
+
   double total = 0;
   for (double v : passNs) total += v;
   const double mean = total / passNs.size();
@@ -155,6 +176,12 @@ int main(int argc, char** argv) {
     const double m = byScene[i] / passesByScene[i];
     std::printf("| %s, mean pass (%ld passes) | %.2f µs | %.1f | |\n", names[i], passesByScene[i],
                 m / 1e3, m / floorNs);
+  }
+  {
+    const int m = static_cast<int>(SceneId::Mission);
+    const double missionMean = passesByScene[m] ? byScene[m] / passesByScene[m] : 0;
+    std::printf("| keeping the mission's record, per mission pass | %.3f µs | %.3f | %.2f %% of a mission pass |\n",
+                recordNs / 1e3, recordNs / floorNs, missionMean > 0 ? 100 * recordNs / missionMean : 0);
   }
   std::printf("ALLOC first-passes %llu later-passes %llu\n",
               static_cast<unsigned long long>(firstAllocations),

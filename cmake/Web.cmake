@@ -38,7 +38,7 @@ function(pulsewake_target_rules)
   # The page (web/index.html) fetches pulsewake.data itself, to show its progress and check it,
   # then starts the game on the player's first click: hence no run at load.
   target_link_options(pulsewake PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
-    "-sEXPORTED_RUNTIME_METHODS=['callMain','ENV']"
+    "-sEXPORTED_RUNTIME_METHODS=['callMain','ENV','ccall']"
     "--preload-file" "${PROJECT_SOURCE_DIR}/data@/data")
   set_property(TARGET pulsewake APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/data)
 

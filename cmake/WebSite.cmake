@@ -8,8 +8,16 @@
 #
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
-  # The page calls the game's layout with its play area's size (web/page.js).
-  target_link_options(pulsewake PRIVATE "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout']")
+  # The page calls the game's layout with its play area's size (web/page.js), and reads and
+  # watches shared runs (web/share.js, src/platform/web/share.cpp).
+  set(site_share_exports "'_pulsewake_run_limit','_pulsewake_run_open','_pulsewake_run_error'"
+      "'_pulsewake_difficulty_label','_pulsewake_run_watch','_pulsewake_run_watching'"
+      "'_pulsewake_run_link','_pulsewake_run_summary'")
+  list(JOIN site_share_exports "," site_share_exports)
+  target_link_options(pulsewake PRIVATE
+    "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout',${site_share_exports}]")
+  set(PULSEWAKE_SITE_URL "" CACHE STRING
+      "Where the site is served from (https://.../), for the whole address of its link preview")
   # The libraries compiled into the wasm ship with their licences (from the dependency prefix).
   set(site_licenses "")
   if(IS_DIRECTORY "${PULSEWAKE_DEPS_PREFIX}/share/licenses")
@@ -20,6 +28,7 @@ if(NOT PULSEWAKE_SITE_INSTALL)
     set(site_source \"${PROJECT_SOURCE_DIR}\")
     set(site_build \"$<TARGET_FILE_DIR:pulsewake>\")
     set(site_licenses \"${site_licenses}\")
+    set(site_url \"${PULSEWAKE_SITE_URL}\")
     include(\"${CMAKE_CURRENT_LIST_DIR}/WebSite.cmake\")
   ")
   return()
@@ -55,12 +64,24 @@ site_file(WASM "${site_build}/pulsewake.wasm" pulsewake wasm)
 site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
 site_file(PAGE "${site_source}/web/page.js" page js)
 site_file(STYLE "${site_source}/web/page.css" page css)
+# Shared runs: the link offered after a result, and watching one (web/share.js).
+site_file(SHARE "${site_source}/web/share.js" share js)
+# A link to the page previews with the game's own picture (made by tools/take-screenshots.sh).
+# Link previews want the picture's whole address: PULSEWAKE_SITE_URL (the folder the site is served
+# from) gives it; otherwise it is relative to the page, which most previews resolve.
+site_file(PREVIEW "${site_source}/docs/screenshots/mission.png" preview png)
+set(SITE_URL "${site_url}")
+if(SITE_URL AND NOT SITE_URL MATCHES "/$")
+  string(APPEND SITE_URL "/")
+endif()
 site_file(ICON "${site_source}/web/icon.svg" icon svg)
 # The installed page's icons (made by tools/web-icons.sh) and its manifest, which names them.
 site_file(ICON192 "${site_source}/web/icon-192.png" icon png)
 site_file(ICON512 "${site_source}/web/icon-512.png" icon png)
 configure_file("${site_source}/web/manifest.webmanifest" "${site_build}/site.webmanifest" @ONLY)
 site_file(MANIFEST "${site_build}/site.webmanifest" manifest webmanifest)
+# Home screens that read no manifest take the 192-pixel icon.
+set(HOME_ICON "${ICON192}")
 file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
 file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)
 file(SHA256 "${site_build}/pulsewake.data" DATA_SHA256)
@@ -70,7 +91,8 @@ message(STATUS "Installing: ${site_out}/index.html")
 # The worker keeps exactly these files; its cache is named by them, so each build has its own.
 set(site_kept "")
 set(FILES "")
-foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${ICON} ${ICON192} ${ICON512} ${MANIFEST})
+foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
+             ${MANIFEST})
   string(APPEND site_kept "${name}\n")
   if(FILES)
     string(APPEND FILES ", ")

@@ -23,7 +23,8 @@ unit=("${play[@]}" libgtest-dev python3 fonts-mplus)
 system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind gdb git)
 browsers=(chromium python3-websocket firefox-esr pulseaudio webkit2gtk-driver)
-web=(emscripten cmake make zip)
+# librsvg2-bin draws the home-screen icon at install time.
+web=(emscripten cmake make zip librsvg2-bin)
 windows=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
 deb=(dpkg-dev lintian)
 bench=("${play[@]}" xvfb xauth xdotool python3 valgrind)

@@ -576,6 +576,8 @@
     statusLine.textContent = '';
     startButton.textContent = touch ? 'Tap to start' : 'Click to start';
     startButton.hidden = false;
+    // A shared run's link names the run on the gate, or says why it cannot be watched (share.js).
+    if (window.pulsewakeShare) window.pulsewakeShare.gate(startButton, statusLine);
     cover.className = 'gate';
     // The gate's click (or Enter, Space on its button) unlocks sound and starts the game; it is
     // not a click of the game, which sees only what happens on the canvas afterwards.
@@ -611,6 +613,8 @@
     }
     // The game's window now exists: give it the play area's size.
     layout();
+    // A shared run's mission starts now, before the game's first pass (share.js).
+    if (window.pulsewakeShare) window.pulsewakeShare.started();
     var audio = Module.SDL2 && Module.SDL2.audioContext;
     if (audio && audio.state === 'suspended' && !ended) audio.resume();
     routeSound();

@@ -13,3 +13,6 @@ int NextRandom() {
   randomState = randomState * 22695477u + 1u;
   return static_cast<int>((randomState >> 16) & 0x7FFFu);
 }
+
+uint32_t GetRandomState() { return randomState; }
+void SetRandomState(uint32_t state) { randomState = state; }

@@ -5,3 +5,6 @@
 
 void SeedRandom(uint32_t seed);
 int NextRandom();  // 0..32767
+// The generator's whole state, to note where a run starts and to start one there again.
+uint32_t GetRandomState();
+void SetRandomState(uint32_t state);  // exactly this state: nothing is thrown away

@@ -9,6 +9,10 @@
 #include <sstream>
 
 #include "app/shell.h"
+#include "app/watch.h"
+#include "mission/flow.h"
+#include "mission/player.h"
+#include "scenes/scene_controller.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -156,3 +160,26 @@ std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void(
   return checksums;
 }
 
+
+WatchedRun WatchRecord(const MissionRecord& record) {
+  // The countdown, the recorded play, the fade and a little more: a run that has not shown its
+  // result by then never will.
+  constexpr long long kSparePasses = 200;
+  const long long limit = static_cast<long long>(record.passes) + kSparePasses;
+  WatchedRun run;
+  headless::Reset(0);
+  try {
+    StartGame(false);
+    StartWatching(record);
+    for (long long pass = 0; pass < limit && GetScene() != SceneId::Result; ++pass) {
+      if (!RunPass()) break;
+    }
+  } catch (const headless::ProcessEnded&) {
+    return run;
+  }
+  run.reachedResult = GetScene() == SceneId::Result;
+  run.recorded = GetMissionRecord();
+  run.moves = GetMoveCount();
+  run.seconds = GetElapsedFrames() / 30;
+  return run;
+}

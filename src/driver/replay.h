@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/geometry.h"
+#include "mission/record.h"
 
 // The longest recording a file may hold: ten hours at 30 passes a second. A file that asks for more
 // is rejected before anything is sized or played by its numbers.
@@ -59,3 +60,14 @@ bool SaveReplay(const std::string& path, const Replay& replay);
 std::vector<uint64_t> PlayReplay(const Replay& replay,
                                  const std::function<void()>& afterPass = nullptr);
 
+
+// A shared run (a mission's record) watched on the headless platform from a fresh start, as the
+// page plays it. `recorded` is the record the game kept as it played: equal to the one given when
+// the run plays as it says.
+struct WatchedRun {
+  bool reachedResult = false;  // the result screen showed within the record's length
+  MissionRecord recorded;
+  int moves = 0;
+  int seconds = 0;  // whole seconds of play
+};
+WatchedRun WatchRecord(const MissionRecord& record);

@@ -5,10 +5,19 @@
 // recordings of more than kMaxReplayPasses passes, a cursor beyond kMaxReplayCursor, a negative
 // clock, a checksum of other than 16 hex digits): a fault in the file, never reported as a run
 // that differs.
+//
+// pulsewake-replay '<link>' (a page's address ending in #run=..., or the fragment, run=...):
+// watches the shared run's mission from the start as the page does and prints its difficulty,
+// outcome, moves, seconds, score and rank, exit status 0; 2 with the reason when the link is
+// damaged, from a newer version, or does not play as it says.
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
+#include "app/run_link.h"
 #include "driver/replay.h"
+#include "mission/record.h"
+#include "scenes/select.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
@@ -35,15 +44,49 @@ void PrintOutcome(int pass) {
     std::printf("pass %5d mission failed: score %d, rank %s\n", pass, outcome.score,
                 GetRankLabel(outcome.rankIndex));
   }
+  // The mission as a shared run's link would hold it.
+  if (IsMissionRecordComplete()) {
+    std::printf("           share as #run=%s\n", PackRunLink(GetMissionRecord()).c_str());
+  }
+}
+
+bool IsRunLink(const std::string& argument) {
+  return argument.find("#run=") != std::string::npos || argument.rfind("run=", 0) == 0;
+}
+
+// A shared run's link: its mission watched from the start, and the figures its result shows.
+int ProveRunLink(const std::string& link) {
+  const RunLinkResult unpacked = UnpackRunLink(RunTextOf(link));
+  if (!unpacked.ok) {
+    std::fprintf(stderr, "pulsewake-replay: %s\n", unpacked.error.c_str());
+    return 2;
+  }
+  const MissionRecord& record = unpacked.record;
+  const WatchedRun run = WatchRecord(record);
+  // The game keeps its own record as it plays: the run is what the link says only if they agree.
+  if (!run.reachedResult || !(run.recorded == record)) {
+    std::fprintf(stderr, "pulsewake-replay: the link's run does not play as it says (%s)\n",
+                 run.reachedResult ? "its clicks or its end differ" : "no result within its length");
+    return 2;
+  }
+  const MissionOutcome& outcome = GetMissionOutcome();
+  std::printf("difficulty %s\n", GetDifficultyLabel(record.difficulty));
+  std::printf("outcome    %s\n", outcome.cleared ? "cleared" : "caught");
+  std::printf("moves      %d\n", run.moves);
+  std::printf("seconds    %d\n", run.seconds);
+  std::printf("score      %d\n", outcome.score);
+  std::printf("rank       %s\n", GetRankLabel(outcome.rankIndex));
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: pulsewake-replay <recording>\n");
+    std::fprintf(stderr, "usage: pulsewake-replay <recording> | <link to a shared run>\n");
     return 2;
   }
+  if (IsRunLink(argv[1])) return ProveRunLink(argv[1]);
   const Replay replay = LoadReplay(argv[1]);
   if (!replay.error.empty()) {
     std::fprintf(stderr, "pulsewake-replay: %s\n", replay.error.c_str());  // names the file

@@ -9,6 +9,15 @@ int mouseButtons = 0;
 bool clickPending = false;
 int cursorX = 0;
 int cursorY = 0;
+MouseStandIn standIn = nullptr;
+
+// The stand-in's reading while it has one; the player's mouse otherwise.
+void Read(int* buttons, int* x, int* y) {
+  if (standIn && standIn(buttons, x, y)) return;
+  standIn = nullptr;
+  *buttons = platform::ReadMouseButtons();
+  platform::GetCursorPosition(x, y);
+}
 }  // namespace
 
 void ResetMouse() {
@@ -16,16 +25,32 @@ void ResetMouse() {
   clickPending = false;
   cursorX = 0;
   cursorY = 0;
+  standIn = nullptr;
 }
 
 void UpdateMouse() {
   const int previous = mouseButtons;
-  mouseButtons = platform::ReadMouseButtons();
+  if (standIn) {
+    int x = 0, y = 0;
+    Read(&mouseButtons, &x, &y);
+  } else {
+    mouseButtons = platform::ReadMouseButtons();
+  }
   // Rewritten on every poll, so a click nobody took lapses instead of reaching a later pass.
   clickPending = previous == 0 && mouseButtons != 0;
 }
 
-void UpdateCursor() { platform::GetCursorPosition(&cursorX, &cursorY); }
+void UpdateCursor() {
+  if (standIn) {
+    int buttons = 0;
+    Read(&buttons, &cursorX, &cursorY);
+  } else {
+    platform::GetCursorPosition(&cursorX, &cursorY);
+  }
+}
+
+void SetMouseStandIn(MouseStandIn s) { standIn = s; }
+bool HasMouseStandIn() { return standIn != nullptr; }
 
 int GetMouseButtons() { return mouseButtons; }
 

@@ -9,5 +9,13 @@ int GetMouseButtons();  // bit 0 left, bit 1 right, bit 2 middle
 bool ConsumeClick();  // true for the first caller in the pass of a click, false for everyone else
 int GetCursorX();
 int GetCursorY();
+
+// A stand-in for the player's mouse (a recorded run played back): while one is set, every poll
+// asks it for the buttons and the cursor, and the player's mouse is not read. It answers false
+// once it has nothing more to give; from that poll on the player's mouse is read again.
+using MouseStandIn = bool (*)(int* buttons, int* x, int* y);
+void SetMouseStandIn(MouseStandIn standIn);  // nullptr: the player's mouse
+bool HasMouseStandIn();
+
 // True only strictly inside: the rectangle's own edges at x, y, x + width and y + height are out.
 bool IsCursorInRect(int x, int y, int width, int height);

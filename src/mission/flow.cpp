@@ -1,6 +1,7 @@
 #include "mission/flow.h"
 #include "mission/flow_testing.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -8,12 +9,15 @@
 #include "app/fatal.h"
 #include "app/geometry.h"
 #include "app/palette.h"
+#include "app/random.h"
 #include "assets/assets.h"
+#include "input/mouse.h"
 #include "mission/camera.h"
 #include "mission/hud.h"
 #include "mission/judge.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
+#include "mission/record.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 
@@ -79,6 +83,7 @@ void ResetMission() {
   ResetTurnaround();
   ResetPulses();
   ResetHud();
+  ResetMissionRecord();
 }
 
 void RunMission() {
@@ -88,6 +93,9 @@ void RunMission() {
   // Only a definite "not playing" restarts it: a track that failed to load answers -1 and
   // stays silent, and a looped one never ends by itself.
   if (platform::IsSoundPlaying(music) == 0) platform::StartSound(music, platform::PlayType::Loop);
+
+  // The record only looks on: it reads what the rules read, after they have read it.
+  if (countdown == kCountdownFrames && !missionOver) StartMissionRecord(difficulty, GetRandomState());
 
   if (missionOver) {
     if (fadeFrames == 0) {
@@ -99,11 +107,17 @@ void RunMission() {
   } else if (countdown > 0) {
     countdown -= 1;
   } else {
+    const int moves = GetMoveCount();
     UpdatePlayer();
+    if (GetMoveCount() != moves) {
+      RecordMissionClick(elapsedFrames, std::clamp(GetCursorX(), -kCursorReach, kCursorReach),
+                         std::clamp(GetCursorY(), -kCursorReach, kCursorReach));
+    }
     UpdatePulses(elapsedFrames);
     UpdateCamera();
     UpdateHudValues(elapsedFrames);
     JudgeMission(elapsedFrames);
+    if (missionOver) EndMissionRecord(elapsedFrames);
   }
 
   DrawField();

@@ -47,7 +47,7 @@ def hashed_names():
             raise Failure('%s does not hold what its name says' % name)
         files.add(name)
     html = open(os.path.join(DIST, 'index.html'), encoding='utf-8').read()
-    named = set(re.findall(r'(?:href|src|data-[a-z]+)="([^"]+\.[a-z]+)"', html))
+    named = set(re.findall(r'(?:href|src|content|data-[a-z]+)="([^"]+\.[a-z]+)"', html))
     manifests = [n for n in named if n.endswith('.webmanifest')]
     if len(manifests) != 1 or not re.search(r'<link rel="manifest" href="%s">' % re.escape(manifests[0]), html):
         raise Failure('index.html links no manifest of the site: %r' % manifests)

@@ -115,6 +115,16 @@ void OnFrame() {
         if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3);
       },
       start, end - start, notedScene, notedPlace);
+  // Each change of scene, for the page's own controls around the game (web/share.js).
+  static int lastScene = -1;
+  if (notedScene != lastScene) {
+    lastScene = notedScene;
+    EM_ASM(
+        {
+          if (Module.pulsewakeScene) Module.pulsewakeScene($0);
+        },
+        notedScene);
+  }
   lastEnd = end;
   if (!open) emscripten_cancel_main_loop();
 }

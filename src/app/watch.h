@@ -1,0 +1,11 @@
+// Watching a recorded mission: the game goes straight into it, with its difficulty and random
+// state, and the recorded clicks come in where the mouse enters the game, in the passes they were
+// made in. The player's mouse does nothing until the result shows; from then on it plays again.
+#pragma once
+
+#include "mission/record.h"
+
+// Starts the mission from the next pass. The record must be sound (as UnpackRunLink gives it).
+void StartWatching(const MissionRecord& record);
+// The recorded mission is playing (or fading out): the player's mouse is not read.
+bool IsWatching();

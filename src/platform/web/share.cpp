@@ -1,0 +1,75 @@
+// A shared run on a page: the link's text of the mission whose result shows, and watching the
+// mission a link's text holds. The page (web/share.js) calls these; the rules never do.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/run_link.h"
+#include "app/watch.h"
+#include "mission/record.h"
+#include "results/score.h"
+#include "scenes/select.h"
+
+namespace {
+
+MissionRecord pending;
+bool hasPending = false;
+std::string answer;  // the latest text handed to the page; it copies it at once
+
+}  // namespace
+
+// The longest text worth handing over: the page cuts a longer one to this plus one character, so
+// the refusal names the limit without the whole of it crossing over.
+extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_limit() {
+  return static_cast<int>(kMaxRunLinkChars);
+}
+
+// Reads a link's text: the difficulty (0..4) of a sound one, kept for pulsewake_run_watch; -1 for
+// a damaged one, -2 for one from a newer version, with the reason in pulsewake_run_error.
+extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_open(const char* text) {
+  const RunLinkResult result = UnpackRunLink(text ? text : "");
+  hasPending = result.ok;
+  if (!result.ok) {
+    answer = result.error;
+    return result.newer ? -2 : -1;
+  }
+  pending = result.record;
+  answer.clear();
+  return pending.difficulty;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_error() { return answer.c_str(); }
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_difficulty_label(int difficulty) {
+  return GetDifficultyLabel(difficulty);
+}
+
+// Starts the opened run's mission from the next pass; 0 when none was opened.
+extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watch() {
+  if (!hasPending) return 0;
+  hasPending = false;
+  StartWatching(pending);
+  return 1;
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watching() { return IsWatching() ? 1 : 0; }
+
+// The link's text of the mission just ended, or "" while there is none.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_link() {
+  answer = IsMissionRecordComplete() ? PackRunLink(GetMissionRecord()) : "";
+  return answer.c_str();
+}
+
+// The ended mission in words: "Easy, cleared: score 893, rank A".
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_summary() {
+  if (!IsMissionRecordComplete()) return "";
+  const MissionOutcome& outcome = GetMissionOutcome();
+  char text[96];
+  std::snprintf(text, sizeof text, "%s, %s: score %d, rank %s",
+                GetDifficultyLabel(GetMissionRecord().difficulty),
+                outcome.cleared ? "cleared" : "caught", outcome.score,
+                GetRankLabel(outcome.rankIndex));
+  answer = text;
+  return answer.c_str();
+}

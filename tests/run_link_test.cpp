@@ -1,0 +1,344 @@
+// A mission's record: kept as the mission is played without changing a pass of it, packed into a
+// link's text and back, refused with a reason when the text is damaged, and watched to the very
+// same mission, with the player's mouse ignored until the result shows.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/geometry.h"
+#include "app/run_link.h"
+#include "app/shell.h"
+#include "app/watch.h"
+#include "driver/replay.h"
+#include "input/mouse.h"
+#include "mission/flow.h"
+#include "mission/record.h"
+#include "platform/headless/headless.h"
+#include "results/score.h"
+#include "scenes/scene_controller.h"
+
+namespace {
+
+const std::string kData = std::string(PULSEWAKE_SOURCE_DIR) + "/tests/data/";
+
+// The text of raw bytes, written here independently of the game's packer, with the closing
+// CRC-32 the format asks for: so a test can say exactly what a hand-made link holds.
+uint32_t Crc(const std::vector<uint8_t>& bytes) {
+  uint32_t table[256];
+  for (uint32_t n = 0; n < 256; ++n) {
+    uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[n] = c;
+  }
+  uint32_t crc = 0xFFFFFFFFu;
+  for (uint8_t b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string Text(std::vector<uint8_t> bytes, bool withCrc = true) {
+  if (withCrc) {
+    const uint32_t crc = Crc(bytes);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+  }
+  static const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  size_t bits = 0;
+  uint32_t acc = 0;
+  for (uint8_t b : bytes) {
+    acc = (acc << 8) | b;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += abc[(acc >> bits) & 63];
+    }
+  }
+  if (bits > 0) out += abc[(acc << (6 - bits)) & 63];
+  return out;
+}
+
+// Version 1's fixed head: version, difficulty, random state 0x04030201.
+std::vector<uint8_t> Head(int difficulty = 1) { return {1, static_cast<uint8_t>(difficulty), 1, 2, 3, 4}; }
+
+std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+MissionRecord Record(int difficulty, uint32_t state, int passes, std::vector<MissionClick> clicks) {
+  MissionRecord r;
+  r.difficulty = difficulty;
+  r.randomState = state;
+  r.passes = passes;
+  r.clicks = std::move(clicks);
+  return r;
+}
+
+MissionRecord ManyClicks() {
+  std::vector<MissionClick> clicks;
+  for (int i = 0; i < 300; ++i) clicks.push_back({5 + 2 * i + (i % 7) * 40 * (i % 2), i * 3 % 640, 479 - i % 480});
+  // Passes rise strictly with gaps of at least 2.
+  int pass = 0;
+  for (MissionClick& c : clicks) c.pass = pass += 2 + (c.pass % 37);
+  return Record(4, 0xDEADBEEFu, pass + 10, clicks);
+}
+
+TEST(RunLink, EveryKindOfRecordComesBackExactly) {
+  const std::vector<MissionRecord> records = {
+      Record(0, 0, 0, {}),  // no clicks, caught at once
+      Record(1, 12345, 900, {{0, 320, 240}}),  // a click in the very first play pass
+      Record(2, 0xFFFFFFFFu, kMaxRunPasses, {{kMaxRunPasses, 639, 479}}),  // the longest mission
+      Record(3, 0x80000000u, 50, {{10, -kCursorReach, kCursorReach}, {12, kCursorReach, -kCursorReach}}),
+      Record(4, 7, 5000, {{3, 0, 0}, {5, -1, -1}, {4999, 1, 1}}),
+      ManyClicks(),
+  };
+  for (const MissionRecord& record : records) {
+    const std::string text = PackRunLink(record);
+    SCOPED_TRACE(text);
+    for (char c : text) {
+      ASSERT_TRUE(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') << c;
+    }
+    const RunLinkResult back = UnpackRunLink(text);
+    ASSERT_TRUE(back.ok) << back.error;
+    EXPECT_EQ(back.error, "");
+    EXPECT_TRUE(back.record == record);
+    EXPECT_EQ(back.record.clicks.size(), record.clicks.size());
+    // One record, one text.
+    EXPECT_EQ(PackRunLink(back.record), text);
+  }
+  // The format as written down: a hand-made text of it reads as the record it describes.
+  const RunLinkResult made = UnpackRunLink(Text(Cat(Head(2), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
+  ASSERT_TRUE(made.ok) << made.error;
+  EXPECT_TRUE(made.record == Record(2, 0x04030201u, 400, {{5, 640, -2}})) << made.record.passes;
+  // A few dozen clicks make a few hundred characters.
+  std::vector<MissionClick> dozens;
+  for (int i = 0; i < 40; ++i) dozens.push_back({20 + 17 * i, 600 - i, 200 + 3 * i});
+  EXPECT_LT(PackRunLink(Record(1, 99, 800, dozens)).size(), 400u);
+}
+
+TEST(RunLink, TheLinkItsFragmentAndTheBareTextAllNameTheRun) {
+  EXPECT_EQ(RunTextOf("https://example.org/game/index.html#run=AbC-_"), "AbC-_");
+  EXPECT_EQ(RunTextOf("#run=AbC"), "AbC");
+  EXPECT_EQ(RunTextOf("run=AbC"), "AbC");
+  EXPECT_EQ(RunTextOf("AbC"), "AbC");
+}
+
+void ExpectRefused(const std::string& text, const std::string& why, bool newer = false) {
+  const RunLinkResult result = UnpackRunLink(text);
+  EXPECT_FALSE(result.ok) << text;
+  EXPECT_EQ(result.newer, newer) << text;
+  EXPECT_NE(result.error.find(why), std::string::npos) << text << ": " << result.error;
+}
+
+TEST(RunLink, EveryChangedOrCutTextIsRefusedWithItsReason) {
+  // Each character changed to every other one a link may hold, and to a few it may not; in the
+  // long text each to its neighbour in the alphabet only, to keep the test quick.
+  const std::string every = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=+/ .%";
+  const struct {
+    MissionRecord record;
+    bool everyOther;
+  } texts[] = {{Record(1, 77, 1200, {{30, 600, 240}, {60, 630, 100}}), true}, {ManyClicks(), false}};
+  for (const auto& t : texts) {
+    const std::string text = PackRunLink(t.record);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const size_t at = every.find(text[i]);
+      const std::string others = t.everyOther ? every : std::string(1, every[(at + 1) % 64]);
+      for (char c : others) {
+        if (c == text[i]) continue;
+        std::string changed = text;
+        changed[i] = c;
+        const RunLinkResult result = UnpackRunLink(changed);
+        ASSERT_FALSE(result.ok) << "character " << i << " as " << c;
+        ASSERT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+      }
+    }
+    // Cut at every length, and one character too many.
+    for (size_t n = 0; n < text.size(); ++n) {
+      const RunLinkResult result = UnpackRunLink(text.substr(0, n));
+      ASSERT_FALSE(result.ok) << "cut to " << n;
+      ASSERT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+    }
+    ExpectRefused(text + "A", "damaged");
+  }
+}
+
+TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
+  struct Case {
+    std::string text;
+    std::string why;
+    bool newer;
+  };
+  const std::vector<uint8_t> oneClick = {0x64, 1, 10, 0x80, 0x05, 0x80, 0x04};  // end 100, (10, 320, 256)
+  const Case cases[] = {
+      {"", "holds no run", false},
+      {std::string(kMaxRunLinkChars + 1, 'A'), "longer than", false},
+      {"AQ==", "cannot be part", false},
+      {Text(Cat(Head(), oneClick)) + "=", "cannot be part", false},
+      {Text(Cat(Head(), oneClick)).insert(3, " "), "cannot be part", false},
+      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)), "newer version", true},
+      {Text({9}), "newer version", true},  // a later format may hold anything at all
+      {Text(Cat({0, 1, 1, 2, 3, 4}, oneClick)), "names no version", false},
+      {Text(Cat(Head(), oneClick), false), "check digits", false},
+      {Text(Cat(Head(5), oneClick)), "difficulty 5", false},
+      {Text(Cat(Head(255), oneClick)), "difficulty 255", false},
+      // 1080001 passes: one more than ten hours.
+      {Text(Cat(Head(), {0xC1, 0xF5, 0x41, 0})), "longer than 1080000 passes", false},
+      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0})), "longer than", false},
+      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0})), "too large", false},
+      {Text(Cat(Head(), {0x80, 0x00, 0})), "shortest form", false},
+      {Text(Cat(Head(), {0x64, 2, 10, 0x80, 0x05, 0x80, 0x04})), "more clicks than it holds", false},
+      {Text(Cat(Head(), {0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})), "more clicks than it holds", false},
+      {Text(Cat(Head(), {0x64, 1, 101, 0, 0})), "after the mission's end", false},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})), "too closely", false},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 0, 0, 0})), "too closely", false},
+      // 2000001 zigzagged is -1000001: one pixel beyond the reach, on either axis.
+      {Text(Cat(Head(), {0x64, 1, 10, 0x81, 0x89, 0x7A, 0})), "beyond the cursor's reach", false},
+      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x82, 0x89, 0x7A})), "beyond the cursor's reach", false},
+      {Text(Cat(Cat(Head(), oneClick), {0})), "more in it than a run", false},
+      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x80})), "cut short", false},
+      {Text({1, 1, 1, 2, 3}), "cut short", false},
+  };
+  for (const Case& c : cases) ExpectRefused(c.text, c.why, c.newer);
+  // The text the cases change is itself sound: what they change is what is refused.
+  const RunLinkResult sound = UnpackRunLink(Text(Cat(Head(), oneClick)));
+  ASSERT_TRUE(sound.ok) << sound.error;
+  EXPECT_TRUE(sound.record == Record(1, 0x04030201u, 100, {{10, 320, 256}}));
+  EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 2, 10, 0, 0, 2, 0, 0}))).ok);
+  EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
+}
+
+// The stored recordings, with the record kept as they play.
+TEST(MissionRecordKept, StoredRecordingsKeepTheirChecksumsAndRecordEachMission) {
+  for (const char* name : {"easy_clear.replay", "cycle.replay"}) {
+    SCOPED_TRACE(name);
+    const Replay replay = LoadReplay(kData + name);
+    ASSERT_EQ(replay.error, "");
+    ASSERT_TRUE(replay.hasChecksum);
+    std::vector<MissionRecord> records;
+    bool complete = false;
+    PlayReplay(replay, [&] {
+      // Taken as each result screen opens, before a click can start the next game.
+      if (IsMissionRecordComplete() && !complete) records.push_back(GetMissionRecord());
+      complete = IsMissionRecordComplete();
+    });
+    EXPECT_EQ(headless::RunChecksum(), replay.checksum);
+    ASSERT_FALSE(records.empty());
+    const MissionRecord& first = records.front();
+    EXPECT_GT(first.clicks.size(), 10u);
+    for (size_t i = 1; i < first.clicks.size(); ++i) EXPECT_GE(first.clicks[i].pass - first.clicks[i - 1].pass, 2);
+    EXPECT_LE(first.clicks.back().pass, first.passes);
+  }
+}
+
+// What a pass drew and played (every platform call but the pacing's sleep, which depends on the
+// clock of the run and not on the mission).
+uint64_t PictureAndSound() {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](int64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(v >> (8 * i))) * 1099511628211ull;
+  };
+  for (const headless::Record& r : headless::PassRecords()) {
+    if (r.call == headless::Call::Sleep) continue;
+    for (int64_t v : {static_cast<int64_t>(r.call), int64_t{r.x}, int64_t{r.y}, int64_t{r.x2}, int64_t{r.y2},
+                      int64_t{r.radius}, int64_t{r.value}, int64_t{r.handle}, int64_t{r.color}, int64_t{r.flag}}) {
+      mix(v);
+    }
+    for (char c : r.text) mix(c);
+  }
+  return h;
+}
+
+// Plays the recorded clear to its result and keeps the mission's record and each mission pass's
+// picture (checksum), from its first pass to its result's first.
+struct Played {
+  MissionRecord record;
+  std::vector<uint64_t> missionPasses;
+  MissionOutcome outcome;
+};
+
+Played PlayStored() {
+  Played played;
+  const Replay replay = LoadReplay(kData + "easy_clear.replay");
+  SceneId running = SceneId::Logo;  // the scene of the pass just played
+  PlayReplay(replay, [&] {
+    if (running == SceneId::Mission) played.missionPasses.push_back(PictureAndSound());
+    running = GetScene();
+    if (IsMissionRecordComplete()) played.record = GetMissionRecord();
+  });
+  played.outcome = GetMissionOutcome();
+  return played;
+}
+
+class WatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { headless::Reset(4242); }
+};
+
+TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) {
+  const Played original = PlayStored();
+  ASSERT_EQ(original.outcome.cleared, 1);
+  const RunLinkResult link = UnpackRunLink(PackRunLink(original.record));
+  ASSERT_TRUE(link.ok) << link.error;
+
+  // Another clock: the link alone sets the mission.
+  headless::Reset(999);
+  StartGame(false);
+  StartWatching(link.record);
+  std::vector<uint64_t> watched;
+  for (int pass = 0; pass < 3000 && GetScene() != SceneId::Result; ++pass) {
+    // The player clicks all over the field meanwhile: none of it may count.
+    headless::SetMouse(pass % 3 == 0 ? 1 : 0, (pass * 37) % 640, (pass * 11) % 480);
+    ASSERT_TRUE(IsWatching());
+    RunPass();
+    watched.push_back(PictureAndSound());
+  }
+  ASSERT_EQ(GetScene(), SceneId::Result);
+  EXPECT_TRUE(GetMissionRecord() == original.record);
+  EXPECT_EQ(GetMissionOutcome().score, original.outcome.score);
+  EXPECT_EQ(GetMissionOutcome().moves, original.outcome.moves);
+  EXPECT_EQ(GetMissionOutcome().clearSeconds, original.outcome.clearSeconds);
+  EXPECT_EQ(GetMissionOutcome().rankIndex, original.outcome.rankIndex);
+  ASSERT_EQ(watched.size(), original.missionPasses.size());
+  for (size_t i = 0; i < watched.size(); ++i) ASSERT_EQ(watched[i], original.missionPasses[i]) << "mission pass " << i;
+
+  // The result shows: the player has the mouse again, and a click goes on as in any game.
+  RunPass();
+  headless::SetMouse(0, 320, 240);
+  RunPass();
+  EXPECT_FALSE(IsWatching());
+  headless::SetMouse(1, 320, 240);
+  RunPass();
+  headless::SetMouse(0, 320, 240);
+  RunPass();
+  headless::SetMouse(1, 320, 240);
+  RunPass();
+  headless::SetMouse(0, 320, 240);
+  RunPass();
+  EXPECT_EQ(GetScene(), SceneId::Title);
+}
+
+TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne) {
+  const Played original = PlayStored();
+  const WatchedRun run = WatchRecord(original.record);
+  ASSERT_TRUE(run.reachedResult);
+  EXPECT_TRUE(run.recorded == original.record);
+  EXPECT_EQ(run.moves, original.outcome.moves);
+  EXPECT_EQ(run.seconds, original.outcome.clearSeconds);
+  EXPECT_EQ(GetMissionOutcome().score, original.outcome.score);
+
+  // A record whose clicks were moved (a claimed run that was never played so) does not end
+  // where it says, or not with its clicks: the game's own record of it differs.
+  MissionRecord forged = original.record;
+  forged.clicks.erase(forged.clicks.begin() + 5);
+  const WatchedRun other = WatchRecord(forged);
+  EXPECT_FALSE(other.reachedResult && other.recorded == forged);
+  // A record that says it ends before it does gives the mouse back and never reaches a result.
+  MissionRecord shortened = original.record;
+  shortened.passes -= 40;
+  while (!shortened.clicks.empty() && shortened.clicks.back().pass > shortened.passes) shortened.clicks.pop_back();
+  const WatchedRun cut = WatchRecord(shortened);
+  EXPECT_FALSE(cut.reachedResult && cut.recorded == shortened);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The replay program proves a shared run: a mission's link, printed beside its result when a
+# recording is replayed, gives the same difficulty, moves, seconds, score and rank as the recording
+# did, whether given whole or as its fragment (exit 0); a damaged, cut or forged link exits 2 with
+# the reason and prints no figures.
+# needs: (nothing beyond the build)
+set -u
+replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$replay" tests/data/easy_clear.replay >"$tmp/recorded" || fail "the stored clear did not replay"
+cat "$tmp/recorded"
+fragment=$(grep -o 'run=[A-Za-z0-9_-]*' "$tmp/recorded" | head -1)
+[ -n "$fragment" ] || fail "no link printed beside the mission's result"
+read -r moves seconds score rank < <(sed -n 's/.*cleared in \([0-9]*\) s with \([0-9]*\) moves: score \([0-9]*\), rank \([A-Z]*\).*/\2 \1 \3 \4/p' "$tmp/recorded")
+[ -n "$rank" ] || fail "no cleared mission in the stored recording"
+
+for given in "https://example.org/pulsewake/index.html#$fragment" "#$fragment" "$fragment"; do
+    "$replay" "$given" >"$tmp/out" 2>"$tmp/err"; status=$?
+    [ $status -eq 0 ] || { cat "$tmp/out" "$tmp/err"; fail "the link gave exit $status, not 0"; }
+    want=$(printf 'difficulty Easy\noutcome    cleared\nmoves      %s\nseconds    %s\nscore      %s\nrank       %s' \
+           "$moves" "$seconds" "$score" "$rank")
+    [ "$(cat "$tmp/out")" = "$want" ] || { diff <(echo "$want") "$tmp/out"; fail "the link's figures differ from the recording's"; }
+done
+echo "the link proves: $moves moves, $seconds s, score $score, rank $rank"
+
+text=${fragment#run=}
+last=${text: -1}
+[ "$last" = A ] && other=B || other=A
+while IFS='|' read -r given why; do
+    "$replay" "$given" >"$tmp/out" 2>"$tmp/err"; status=$?
+    [ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "'${given:0:40}...' gave exit $status, not 2"; }
+    grep -qF "$why" "$tmp/err" || { cat "$tmp/err"; fail "'${given:0:40}...': no \"$why\" message"; }
+    [ -s "$tmp/out" ] && fail "a refused link printed figures: $(cat "$tmp/out")"
+    echo "refused: $(cat "$tmp/err")"
+done <<CASES
+run=${text:0:${#text}-5}|damaged
+run=${text:0:${#text}-1}$other|damaged
+run=${text}A|damaged
+run=${text:0:10}*${text:11}|cannot be part of a link
+run=|holds no run
+CASES
+echo "share link: ok"
