@@ -11,6 +11,7 @@ test_packages+=(gdb)  # reads the real game's random seed where it is set
 # The browser build (tools/build-web.sh) and its tests in a real browser.
 web_packages=(emscripten cmake make zip)
 test_packages+=(chromium python3-websocket firefox-esr pulseaudio)
+test_packages+=(webkit2gtk-driver)  # WebKitGTK through its WebDriver, on Xvfb
 
 # Packaging: the .deb (tools/build-deb.sh) and the Windows zip (tools/build-windows.sh).
 deb_packages=(dpkg-dev lintian)

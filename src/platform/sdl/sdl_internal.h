@@ -45,6 +45,11 @@ bool DrawPictureOnCpu();
 // The CPU picture from the next StartWindow on, whatever the target decides: its tests run on a
 // desktop build.
 void ForcePictureOnCpu(bool onCpu);
+// Whether the target shows the CPU picture itself (the page's 2D canvas) rather than through a
+// renderer of the window; asked once by StartWindow, and the window then gets no renderer at all.
+// ShowPicture puts the picture (640x480, any 32-bit format SDL has) at `fit`, black around it.
+bool ShowsPictureItself();
+void ShowPicture(SDL_Surface* picture, const PictureFit& fit);
 
 // --- Drawing state (draw.cpp) ------------------------------------------------------------------
 // The mode and opacity SetBlendMode chose: primitives, pictures and texts all follow it.

@@ -2,7 +2,8 @@
 // frame's clear/present. The game draws into a 640x480 picture of its own; Present() puts that
 // picture into the window's drawable area by the one fitting rule (picture_fit.h), black around
 // it. The picture is a target texture of the window's renderer, or, where the target draws on the
-// CPU (DrawPictureOnCpu), a surface of its own that Present() uploads once a frame. The pump itself
+// CPU (DrawPictureOnCpu), a surface of its own that Present() uploads once a frame, or that the
+// target shows itself with no renderer of the window (ShowsPictureItself). The pump itself
 // is each target's own, in platform/<target>/.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -160,6 +161,7 @@ bool CreateCpuPicture() {
   cpuPicture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, PictureFormat());
   if (cpuPicture == nullptr) return false;
   cpuDrawer = SDL_CreateSoftwareRenderer(cpuPicture);
+  if (renderer == nullptr) return cpuDrawer != nullptr;  // the target shows the surface itself
   picture = CreateTexture(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest, SDL_TEXTUREACCESS_STREAMING);
   return cpuDrawer != nullptr && picture != nullptr;
 }
@@ -349,12 +351,15 @@ bool StartWindow(bool fullScreenWanted, const char* title) {
   window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                             SDL_WINDOWPOS_CENTERED_DISPLAY(display), kScreenWidth, kScreenHeight, flags);
   if (window == nullptr) return Fail(SDL_GetError());
-  renderer = CreateRenderer(window);
-  if (renderer == nullptr) return Fail(SDL_GetError());
+  const bool shownByTarget = platform::sdl::ShowsPictureItself();
+  if (!shownByTarget) {
+    renderer = CreateRenderer(window);
+    if (renderer == nullptr) return Fail(SDL_GetError());
+  }
   // Keeps the window from shrinking below the picture's 1x; a smaller full screen still works.
   SDL_SetWindowMinimumSize(window, kScreenWidth / 2, kScreenHeight / 2);
 
-  if (pictureOnCpuForced || platform::sdl::DrawPictureOnCpu()) {
+  if (shownByTarget || pictureOnCpuForced || platform::sdl::DrawPictureOnCpu()) {
     if (!CreateCpuPicture()) return Fail(std::string("no drawing picture: ") + SDL_GetError());
   } else {
     picture = CreateTarget(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest);
@@ -406,6 +411,12 @@ void ClearDrawTarget() {
 }
 
 void Present() {
+  if (cpuDrawer && !renderer) {
+    SDL_RenderFlush(cpuDrawer);
+    presentedFit = sdl::CurrentFit();
+    sdl::ShowPicture(cpuPicture, presentedFit);
+    return;
+  }
   if (!renderer || !picture) return;
   if (cpuDrawer) {
     SDL_RenderFlush(cpuDrawer);
