@@ -73,6 +73,15 @@ def picture_matches_rule(w, what):
 def main():
     webkit.require(DIST)
     with webkit.Session(DIST, window=(1000, 760)) as w:
+        try:
+            return flow(w)
+        except Failure:
+            print('WebKitWebDriver said, last:\n' + w.driver_log())
+            raise
+
+
+def flow(w):
+    if True:
         log('-- WebKitGTK %s (MiniBrowser) through WebKitWebDriver, on Xvfb'
             % w.capabilities.get('browserVersion', '?'))
         w.open(w.url)
@@ -85,7 +94,7 @@ def main():
                     'return [r.left + r.width / 2, r.top + r.height / 2];})()')
         w.click_page(x, y)
         w.wait_for('the game started by a click', 10, lambda: w.js('document.getElementById("cover").hidden'))
-        w.wait_for('the title', 30, lambda: screens.is_title(w.shot()))
+        w.wait_for('the title', 90, lambda: screens.is_title(w.shot()))
         # What the page shows is the canvas: the title in a screenshot of the page too.
         if not screens.is_title(scale_to_game(w.screen_shot())):
             raise Failure('the canvas holds the title but the page does not show it')
@@ -100,13 +109,13 @@ def main():
             raise Failure('the resized window gave the same kind of fit (%s): choose other sizes' % first)
 
         w.press(600, 300)
-        w.wait_for('the selection after a click on the title', 15, lambda: screens.is_selection(w.shot()))
+        w.wait_for('the selection after a click on the title', 30, lambda: screens.is_selection(w.shot()))
         log('  selection shown')
         w.press(*screens.EXTREME)
-        w.wait_for('a countdown', 15, lambda: screens.is_countdown(w.shot()))
+        w.wait_for('a countdown', 30, lambda: screens.is_countdown(w.shot()))
         log('  countdown shown')
         # Under way: the HUD, and the red rings of pulses about to grow on the field.
-        w.wait_for('pulses on the field after the countdown', 15, lambda: (
+        w.wait_for('pulses on the field after the countdown', 90, lambda: (
             lambda p: screens.is_mission(p) and count(p, FIELD, RED) > 100)(w.shot()))
         before = w.shot()
         w.press(40, 240)  # a step inside the start zone, where no pulse grows

@@ -59,6 +59,8 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
   var c = s.context;
   // A resized canvas resets its context's settings.
   c.imageSmoothingEnabled = scaling !== 0;
+  // 'low' is a plain bilinear; 'medium' and 'high' take a mipmap from a step down of 1.4 on, which
+  // is the picture smoothed straight from 640x480, the sharp step lost.
   c.imageSmoothingQuality = 'low';
   if (x > 0 || y > 0 || width < canvas.width || height < canvas.height) {
     c.fillStyle = '#000';
