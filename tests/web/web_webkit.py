@@ -108,6 +108,9 @@ def flow(w):
         if second == first:
             raise Failure('the resized window gave the same kind of fit (%s): choose other sizes' % first)
 
+        # Back to the smaller window: a busy machine runs WebKit's passes late at the larger one.
+        w.set_window(1000, 760)
+        time.sleep(1)
         w.press(600, 300)
         w.wait_for('the selection after a click on the title', 30, lambda: screens.is_selection(w.shot()))
         log('  selection shown')
