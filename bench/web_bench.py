@@ -304,15 +304,14 @@ def size_run(args, site):
                 game = measured(s, args.seconds)
             finally:
                 b.close()
-            # A browser of its own: a page opened after the game's would start without the focus
-            # and stand still, as the game does.
+            # A browser of its own, which copies the site with this bare page in it.
+            with open(os.path.join(site, 'bare.html'), 'w') as f:
+                f.write(SIZED_BARE_PAGE.replace('@ENV@', env).replace('@W@', str(stage[0]))
+                        .replace('@H@', str(stage[1])))
             b = (WebKit if args.browser == 'webkit' else Chromium)(site)
             try:
                 s = b.session
                 b.size(width, height, ratio)
-                with open(os.path.join(site, 'bare.html'), 'w') as f:
-                    f.write(SIZED_BARE_PAGE.replace('@ENV@', env).replace('@W@', str(stage[0]))
-                            .replace('@H@', str(stage[1])))
                 s.open(s.url + 'bare.html')
                 s.wait_for('the bare page', 90, lambda: s.js('!!(window.__passes && __passes.length > 30)'))
                 bare_canvas = s.js('[Module.canvas.width, Module.canvas.height]')
