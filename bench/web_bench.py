@@ -322,8 +322,9 @@ def size_run(args, site):
                 b.close()
             rows.append((label, '%dx%d' % tuple(stage[2:]), idle, bare, game))
             print('%s: canvas %dx%d; idle %.1f fps %.1f%% missed; bare %.1f passes/s %.1f fps %.1f%%;'
-                  ' game %.1f passes/s %.1f fps %.1f%%' % ((label,) + tuple(stage[2:]) + idle[1:] + bare + game),
-                  flush=True)
+                  ' game %.1f passes/s %.1f fps %.1f%%' % (
+                      (label,) + tuple(stage[2:]) + (idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2],
+                                                     game[0], game[1], 100 * game[2])), flush=True)
     finally:
         for p in busy:
             p.terminate()
