@@ -19,9 +19,26 @@ browser scales every frame it composites. --renderer names SDL's render driver f
 WebGL). --trace FILE records Chromium's trace for 10 s of the mission and of the bare page and
 prints where the threads of each process spent that time (the page's main thread, the compositor,
 the GPU process), to tell where the page loses its frames; FILE keeps the raw events.
+
+    /usr/bin/python3 bench/web_bench.py --sizes [--browser chromium|webkit] [--busy]
+        [--renderer opengles2] [--seconds 10]
+
+--sizes: at each canvas size of today's screens (a 1000x700 page, 1920x1080 at pixel ratios 1,
+1.25 and 2, a phone on its side at ratio 3; in WebKitGTK, which has no emulated pixel ratio, the
+window sizes at ratio 1 and a 2600x1960 one), three pages in turn, each measured over the same
+seconds: the idle page (nothing but its frame callback), the bare page (bench/web_floor.cpp: the
+game's loop and pacing, clearing and showing the picture by the same copy onto a canvas of the
+game's size), and the game in a CantClear mission, its pulses growing. Prints per size the passes a
+second, the frames a second and the share of frames each page missed (a gap of more than 1.5 frame
+intervals), and the game's figures against the idle page's and the bare page's. --busy runs a
+CPU-bound program on every core beside the browser (as a player's other tabs do); --renderer
+opengles2 puts the picture on the canvas through SDL's WebGL renderer instead of the 2D copy.
+--browser webkit drives WebKitGTK (MiniBrowser on Xvfb, its WebGL on llvmpipe) through
+WebKitWebDriver.
 """
 import argparse
 import bisect
+import multiprocessing
 import json
 import os
 import shutil
@@ -177,12 +194,173 @@ def windows(passes, frames):
     return out
 
 
+IDLE_PAGE = '''<!doctype html><meta charset="utf-8"><title>idle</title>
+<body style="margin:0;background:#000"><script>''' + RECORDER.replace('Module.pulsewakePass', 'window.unused') + '''
+</script>'''
+# The bare page with the canvas laid out by the game's own layout, at the size the game had.
+SIZED_BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
+<body style="margin:0;background:#000;position:relative">
+<canvas id="canvas" width="640" height="480" style="position:absolute"></canvas>
+<script>var Module = { canvas: document.getElementById('canvas'),
+  preRun: [function () { ''' + RECORDER + ''' @ENV@ }],
+  onRuntimeInitialized: function () {
+    // Once main has made the window and its loop runs (laid out sooner, the floor's loop stalled).
+    setTimeout(function () { Module._pulsewake_layout(@W@, @H@, devicePixelRatio); }, 1000); } };</script>
+<script src="pulsewake-web-bare.js"></script>'''
+# (label, CSS width, height, pixel ratio): Chromium emulates the ratio; WebKitGTK gets the window.
+CHROMIUM_SIZES = [('1000x700 page', 1000, 700, 1), ('1920x1080 @1', 1920, 1080, 1),
+                  ('1920x1080 @1.25', 1920, 1080, 1.25), ('1920x1080 @2', 1920, 1080, 2),
+                  ('phone 844x390 @3', 844, 390, 3)]
+WEBKIT_SIZES = [('1000x700 window', 1000, 700, 1), ('1920x1080 window', 1920, 1080, 1),
+                ('2600x1960 window', 2600, 1960, 1)]
+
+
+def measured(s, seconds):
+    """Passes and frames over `seconds` from now: (passes a second, frames a second, share of frames
+    missed)."""
+    s.js('(window.__passes = window.__passes || [], window.__frames.length = 0,'
+         ' __passes.length = 0, true)')
+    time.sleep(seconds)
+    passes, frames = s.js('[__passes.map(function (p) { return p[0]; }), __frames]')
+    if len(frames) < 3:
+        return 0, 0, 1
+    gaps = [b - a for a, b in zip(frames, frames[1:])]
+    interval = min(statistics.median(gaps), 1000 / 55)  # a page at 60 Hz, or one already slipping
+    missed = sum(round(g / interval) - 1 for g in gaps if g > 1.5 * interval)
+    span = (frames[-1] - frames[0]) / 1000
+    return len(passes) / span if passes else 0, (len(frames) - 1) / span, missed / (len(frames) - 1 + missed)
+
+
+class Chromium:
+    def __init__(self, site):
+        self.session = browser.Session(site, subpath='bench/', window=(1024, 768))
+
+    def size(self, width, height, ratio):
+        self.session.call('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                          deviceScaleFactor=ratio, mobile=ratio >= 3, screenWidth=width,
+                          screenHeight=height)
+
+    def close(self):
+        self.session.close()
+
+
+class WebKit:
+    def __init__(self, site):
+        import webkit
+        webkit.require(site)
+        self.session = webkit.Session(site, subpath='bench/', screen=(2700, 2100))
+
+    def size(self, width, height, ratio):
+        self.session.set_window(width, height)
+
+    def close(self):
+        self.session.close()
+
+
+def game_mission(s):
+    """From the gate to a CantClear mission, its countdown over."""
+    s.open(s.url)
+    s.wait_gate()
+    s.js(RECORDER)
+    x, y = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
+                'return [r.left + r.width / 2, r.top + r.height / 2];})()')
+    s.click_page(x, y)
+    s.wait_for('the title', 30, lambda: s.js('__passes.length ? __passes[__passes.length - 1][2] : -2') == 1)
+    time.sleep(1)
+    s.press(600, 300)
+    s.wait_for('the selection', 10, lambda: s.js('__passes[__passes.length - 1][2]') == 2)
+    time.sleep(0.5)
+    s.press(320, 96 * 4 + 20)
+    s.wait_for('the mission', 10, lambda: s.js('__passes[__passes.length - 1][2]') == 3)
+    time.sleep(6)
+
+
+def size_run(args, site):
+    env = "ENV.SDL_RENDER_DRIVER = '%s';" % args.renderer if args.renderer else ''
+    with open(os.path.join(site, 'idle.html'), 'w') as f:
+        f.write(IDLE_PAGE)
+    busy = []
+    if args.busy:
+        for _ in range(os.cpu_count() or 2):
+            p = multiprocessing.Process(target=spin, daemon=True)
+            p.start()
+            busy.append(p)
+    sizes = WEBKIT_SIZES if args.browser == 'webkit' else CHROMIUM_SIZES
+    rows = []
+    try:
+        for label, width, height, ratio in sizes:
+            b = (WebKit if args.browser == 'webkit' else Chromium)(site)
+            try:
+                s = b.session
+                b.size(width, height, ratio)
+                s.open(s.url + 'idle.html')
+                s.wait_for('the idle page', 60, lambda: s.js('!!(window.__frames && __frames.length > 30)'))
+                idle = measured(s, args.seconds)
+                game_mission(s)
+                if not args.renderer:
+                    s.js('!!Module.pulsewakeShown || (function () { throw new Error("no 2D copy"); })()')
+                stage = s.js('(function(){var st=document.getElementById("stage"), c=document.getElementById'
+                             '("canvas");return [st.clientWidth, st.clientHeight, c.width, c.height];})()')
+                game = measured(s, args.seconds)
+            finally:
+                b.close()
+            # A browser of its own, which copies the site with this bare page in it.
+            with open(os.path.join(site, 'bare.html'), 'w') as f:
+                f.write(SIZED_BARE_PAGE.replace('@ENV@', env).replace('@W@', str(stage[0]))
+                        .replace('@H@', str(stage[1])))
+            b = (WebKit if args.browser == 'webkit' else Chromium)(site)
+            try:
+                s = b.session
+                b.size(width, height, ratio)
+                s.open(s.url + 'bare.html')
+                s.wait_for('the bare page', 90, lambda: s.js('!!(window.__passes && __passes.length > 30)'))
+                bare_canvas = s.js('[Module.canvas.width, Module.canvas.height]')
+                if bare_canvas != stage[2:]:
+                    raise browser.Failure('the bare page\'s canvas is %r, the game\'s %r' % (bare_canvas, stage[2:]))
+                bare = measured(s, args.seconds)
+            finally:
+                b.close()
+            rows.append((label, '%dx%d' % tuple(stage[2:]), idle, bare, game))
+            print('%s: canvas %dx%d; idle %.1f fps %.1f%% missed; bare %.1f passes/s %.1f fps %.1f%%;'
+                  ' game %.1f passes/s %.1f fps %.1f%%' % (
+                      (label,) + tuple(stage[2:]) + (idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2],
+                                                     game[0], game[1], 100 * game[2])), flush=True)
+    finally:
+        for p in busy:
+            p.terminate()
+    print()
+    print('| size | canvas | idle page: fps, missed | bare page: passes/s, fps, missed | game (CantClear '
+          'mission): passes/s, fps, missed | game missed − idle missed | game passes/s − bare |')
+    print('|---|---|---|---|---|---|---|')
+    for label, canvas, idle, bare, game in rows:
+        print('| %s | %s | %.1f, %.1f %% | %.1f, %.1f, %.1f %% | **%.1f**, %.1f, %.1f %% | %+.1f points | %+.1f |' % (
+            label, canvas, idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2], game[0], game[1],
+            100 * game[2], 100 * (game[2] - idle[2]), game[0] - bare[0]))
+    print()
+    print('%s, picture put on the canvas by %s, %s; load average at the end %.1f (%d cores), %g s a page'
+          % (args.browser, 'WebGL (SDL_RENDER_DRIVER=%s)' % args.renderer if args.renderer else 'the 2D copy',
+             'a CPU-bound program on every core beside it' if args.busy else 'nothing run beside it',
+             os.getloadavg()[0], os.cpu_count(), args.seconds))
+    return 0
+
+
+def spin():
+    while True:
+        pass
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--scale', type=int, default=1, choices=(1, 2))
     parser.add_argument('--renderer', choices=('software', 'opengles2'))
     parser.add_argument('--trace', metavar='FILE')
+    parser.add_argument('--sizes', action='store_true')
+    parser.add_argument('--browser', choices=('chromium', 'webkit'), default='chromium')
+    parser.add_argument('--busy', action='store_true')
+    parser.add_argument('--seconds', type=float, default=10)
     args = parser.parse_args()
+    if args.browser == 'webkit' and not args.sizes:
+        parser.error('--browser webkit measures with --sizes only')
     browser.require(DIST)
     bare_js = os.path.join(BUILD, 'pulsewake-web-bare.js')
     if not os.path.isfile(bare_js):
@@ -194,6 +372,8 @@ def main():
     for f in ('pulsewake-web-bare.js', 'pulsewake-web-bare.wasm'):
         shutil.copy(os.path.join(BUILD, f), site)
     env = "ENV.SDL_RENDER_DRIVER = '%s';" % args.renderer if args.renderer else ''
+    if args.sizes:
+        return size_run(args, site)
     with open(os.path.join(site, 'bare.html'), 'w') as f:
         f.write(BARE_PAGE.replace('@ENV@', env))
     # Both canvases shown at the scale asked for, before anything is drawn on them.

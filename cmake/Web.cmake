@@ -45,7 +45,9 @@ function(pulsewake_target_rules)
   # The benchmark's floor (bench/web_bench.py): the game's loop, clearing and presenting only.
   add_executable(pulsewake-web-bare ${PROJECT_SOURCE_DIR}/bench/web_floor.cpp)
   target_link_libraries(pulsewake-web-bare PRIVATE pulsewake_game platform_sdl)
-  target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1)
+  # It lays its canvas out by the game's own layout, at the size the game had.
+  target_link_options(pulsewake-web-bare PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+    "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout']")
 
   # cmake --install: the static site (index.html, the game's files, licences), from the rules in
   # WebSite.cmake, which see the pulsewake target and PULSEWAKE_DEPS_PREFIX.

@@ -63,7 +63,7 @@ void NotePass(int scene, int place);
 void SetDrawTargetBackBuffer();
 void ClearDrawTarget();  // black
 // Shows the back buffer scaled into the window (or the page's canvas). Desktop: the window's
-// renderer drew it; web: it was drawn in memory, and is uploaded here once.
+// renderer drew it; web: it was drawn in memory, and the page copies it onto its 2D canvas.
 void Present();
 // Alpha blending at factor/255 (clamped to 0..255) for the drawing that follows, or none.
 void SetBlendMode(BlendMode mode, int factor);

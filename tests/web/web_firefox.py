@@ -2,10 +2,11 @@
 """The page in a second engine: Debian's Firefox ESR through WebDriver BiDi.
 
 Twice, against the built site (dist/web or PULSEWAKE_WEB_DIST) served from a sub-path:
-  - headless, where Firefox has no WebGL and SDL draws through a 2D canvas;
+  - headless, where Firefox has no WebGL;
   - on an Xvfb display with WebGL forced on, where it runs on Mesa's software rasteriser (the case
-    of a PC without a GPU driver): the game must keep its WebGL renderer there, since the canvas
-    cannot give a 2D context once it holds a WebGL one.
+    of a PC without a GPU driver).
+In both the page puts the game's picture on its canvas through a 2D context of its own, never
+WebGL (which in software costs the browser most at the sharp sizes).
 Each run goes through the gate, the title, the selection (a click on the title) and a countdown (a
 click on a label), and the console must show no error.
 """
@@ -36,8 +37,11 @@ def play(f, mode):
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     f.click_page(x, y)
     f.wait_for('the title', 30, lambda: screens.is_title(f.shot()))
-    # SDL's 2D path keeps its context in SDL2.ctx; a canvas holding a WebGL context refuses a 2D one.
+    # The page's own copy keeps its context in Module.pulsewakeShown; SDL's 2D path keeps its in
+    # SDL2.ctx; a canvas holding a WebGL context refuses a 2D one.
     context = f.js('(function(){var c=document.getElementById("canvas");'
+                   'if (Module.pulsewakeShown && Module.pulsewakeShown.context === c.getContext("2d"))'
+                   ' return "2d copy";'
                    'if (Module.SDL2 && Module.SDL2.ctx instanceof CanvasRenderingContext2D) return "2d";'
                    'return c.getContext("2d") === null ? "webgl" : "none";})()')
     log('  title shown (%s canvas)' % context)
@@ -59,7 +63,7 @@ def play(f, mode):
 def main():
     firefox.require(DIST, webgl=True)
     failures = []
-    for mode, webgl in (('2d', False), ('webgl', True)):
+    for mode, webgl in (('2d copy', False), ('2d copy', True)):
         log('-- Firefox %s' % ('in Xvfb, WebGL on Mesa' if webgl else 'headless, 2D canvas'))
         try:
             with firefox.Session(DIST, webgl=webgl) as f:
@@ -71,8 +75,8 @@ def main():
                         raise Failure('no WebGL in Firefox under Xvfb with webgl.force-enabled')
                 play(f, mode)
         except Failure as e:
-            print('FAIL [%s]: %s' % (mode, e))
-            failures.append(mode)
+            print('FAIL [%s]: %s' % ('webgl' if webgl else 'headless', e))
+            failures.append(webgl)
     if failures:
         return 1
     print('PASS: Firefox plays to a countdown, headless (2D) and with WebGL on a software rasteriser')

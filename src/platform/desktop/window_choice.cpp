@@ -15,4 +15,8 @@ bool SwapSoftwareOpenGl() { return true; }
 // renderer above already draws straight into the window.
 bool DrawPictureOnCpu() { return false; }
 
+// A window shows what its renderer presents.
+bool ShowsPictureItself() { return false; }
+void ShowPicture(SDL_Surface*, const PictureFit&) {}
+
 }  // namespace platform::sdl

@@ -53,6 +53,12 @@ void ClearDrawTarget() {
 }
 
 void Present() {
+  if (sdl::CpuPicture() != nullptr && sdl::WindowRenderer() == nullptr) {
+    SDL_RenderFlush(sdl::PictureRenderer());
+    presentedFit = sdl::CurrentFit();
+    sdl::ShowPicture(sdl::CpuPicture(), presentedFit);
+    return;
+  }
   SDL_Renderer* renderer = sdl::WindowRenderer();
   SDL_Texture* picture = sdl::PictureTexture();
   if (!renderer || !picture) return;

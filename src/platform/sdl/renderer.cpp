@@ -1,7 +1,8 @@
 // The renderers: the window's, which puts the picture on the screen, and the one every drawing
 // call goes to. The game draws into a 640x480 picture of its own: a target texture of the window's
 // renderer, or, where the target draws on the CPU (DrawPictureOnCpu), a surface of its own drawn
-// by SDL's software renderer and uploaded once a frame.
+// by SDL's software renderer and uploaded once a frame, or shown by the target itself with no
+// renderer of the window (ShowsPictureItself).
 #include <SDL.h>
 
 #include "platform/sdl/sdl_internal.h"
@@ -90,6 +91,7 @@ bool CreateCpuPicture() {
   cpuPicture = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, PictureFormat());
   if (cpuPicture == nullptr) return false;
   cpuRenderer = SDL_CreateSoftwareRenderer(cpuPicture);
+  if (windowRenderer == nullptr) return cpuRenderer != nullptr;  // the target shows the surface
   picture =
       CreateTexture(kScreenWidth, kScreenHeight, SDL_ScaleModeNearest, SDL_TEXTUREACCESS_STREAMING);
   return cpuRenderer != nullptr && picture != nullptr;
@@ -110,6 +112,11 @@ SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode) {
 }
 
 bool CreateRenderers(SDL_Window* w, std::string* error) {
+  if (ShowsPictureItself()) {
+    if (CreateCpuPicture()) return true;
+    *error = std::string("no drawing picture: ") + SDL_GetError();
+    return false;
+  }
   windowRenderer = CreateWindowRenderer(w);
   if (windowRenderer == nullptr) {
     *error = SDL_GetError();

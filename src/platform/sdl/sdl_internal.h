@@ -33,6 +33,11 @@ bool SwapSoftwareOpenGl();
 // Whether the picture is drawn on the CPU and uploaded once a frame, rather than drawn by the
 // window's renderer itself.
 bool DrawPictureOnCpu();
+// Whether the target shows the CPU picture itself (the page's 2D canvas) rather than through a
+// renderer of the window; asked once when the window starts, and the window then gets no renderer.
+// ShowPicture puts the picture (640x480, any 32-bit format SDL has) at `fit`, black around it.
+bool ShowsPictureItself();
+void ShowPicture(SDL_Surface* picture, const PictureFit& fit);
 
 // --- Renderers (renderer.cpp) --------------------------------------------------------------------
 // Every drawing call goes to PictureRenderer(); WindowRenderer() puts the picture into the window.

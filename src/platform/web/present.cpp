@@ -1,0 +1,108 @@
+// The page shows the game's picture on a 2D canvas: each pass the 640x480 picture drawn on the CPU
+// goes into an ImageData, onto a 640x480 canvas of its own, and from there onto the game's canvas
+// by the fitting rule: nearest-neighbour for a whole multiple, nearest to the multiple above and
+// then smoothed down for the sharp size, smoothed below 1x. Without a GPU this costs the browser
+// far less than WebGL, whose context in software is slowest exactly at the sharp sizes and on a
+// busy machine. SDL's WebGL renderer is still used when SDL_RENDER_DRIVER names one.
+#include <SDL.h>
+#include <emscripten.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/sdl/picture_fit.h"
+#include "platform/sdl/sdl_internal.h"
+
+namespace {
+
+using platform::sdl::kScreenHeight;
+using platform::sdl::kScreenWidth;
+
+std::vector<uint32_t> rgba;  // the picture in ImageData's byte order, opaque
+bool reported = false;
+
+}  // namespace
+
+// Returns 0 where the canvas gives no 2D context.
+EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width, int height, int factor,
+                                    int scaling), {
+  var canvas = Module.canvas;
+  var s = Module.pulsewakeShown;
+  if (!s) {
+    var context = canvas.getContext('2d', { alpha: false });
+    if (!context) return 0;
+    var source = document.createElement('canvas');
+    source.width = 640;
+    source.height = 480;
+    s = Module.pulsewakeShown = {
+      context: context, source: source, sourceContext: source.getContext('2d'),
+      image: new ImageData(640, 480), blownUp: null, blownUpContext: null, factor: 0
+    };
+  }
+  s.image.data.set(HEAPU8.subarray(pixels, pixels + 640 * 480 * 4));
+  s.sourceContext.putImageData(s.image, 0, 0);
+  var shown = s.source;
+  if (scaling === 1) {
+    // Sharp: every game pixel the same whole number of pixels wide first, then one smoothed step.
+    if (s.factor !== factor) {
+      s.blownUp = document.createElement('canvas');
+      s.blownUp.width = 640 * factor;
+      s.blownUp.height = 480 * factor;
+      s.blownUpContext = s.blownUp.getContext('2d', { alpha: false });
+      s.factor = factor;
+    }
+    s.blownUpContext.imageSmoothingEnabled = false;
+    s.blownUpContext.drawImage(s.source, 0, 0, 640 * factor, 480 * factor);
+    shown = s.blownUp;
+  }
+  var c = s.context;
+  // A resized canvas resets its context's settings.
+  c.imageSmoothingEnabled = scaling !== 0;
+  // 'low' is a plain bilinear; 'medium' and 'high' take a mipmap from a step down of 1.4 on, which
+  // is the picture smoothed straight from 640x480, the sharp step lost.
+  c.imageSmoothingQuality = 'low';
+  if (x > 0 || y > 0 || width < canvas.width || height < canvas.height) {
+    c.fillStyle = '#000';
+    c.fillRect(0, 0, canvas.width, canvas.height);
+  }
+  c.drawImage(shown, x, y, width, height);
+  return 1;
+});
+
+namespace platform::sdl {
+
+bool ShowsPictureItself() { return SDL_getenv("SDL_RENDER_DRIVER") == nullptr; }
+
+void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
+  if (picture == nullptr || picture->w != kScreenWidth || picture->h != kScreenHeight ||
+      picture->format->BytesPerPixel != 4) {
+    return;
+  }
+  rgba.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  // ImageData's bytes are R, G, B, A; alpha is forced opaque, as the picture is shown. The
+  // picture is ARGB8888 here (no window renderer to prefer another): one pass swaps red and blue.
+  if (picture->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    for (int row = 0; row < kScreenHeight; ++row) {
+      const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                         static_cast<ptrdiff_t>(row) * picture->pitch);
+      uint32_t* out = rgba.data() + static_cast<size_t>(row) * kScreenWidth;
+      for (int i = 0; i < kScreenWidth; ++i) {
+        const uint32_t p = in[i];
+        out[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+      }
+    }
+  } else {
+    SDL_ConvertPixels(kScreenWidth, kScreenHeight, picture->format->format, picture->pixels,
+                      picture->pitch, SDL_PIXELFORMAT_ABGR8888, rgba.data(), kScreenWidth * 4);
+    for (uint32_t& p : rgba) p |= 0xFF000000u;
+  }
+  const int scaling = fit.scaling == Scaling::Whole ? 0 : fit.scaling == Scaling::Sharp ? 1 : 2;
+  if (!pulsewake_show_picture(rgba.data(), fit.x, fit.y, fit.width, fit.height, fit.factor, scaling) &&
+      !reported) {
+    reported = true;
+    SDL_Log("the canvas gives no 2D context: nothing can be shown");
+  }
+}
+
+}  // namespace platform::sdl
