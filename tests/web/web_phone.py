@@ -197,12 +197,12 @@ def paused(s):
         s.wait_for('the note gone after the tap', 5,
                    lambda: s.js('document.getElementById("paused").hidden'))
         time.sleep(1.0)
-        if still(s):
-            raise Failure('the game still stands after the tap that goes on')
         shot = s.shot()
         if not screens.is_title(shot):
             raise Failure('the tap that went on reached the game (%s)' %
                           ('the selection opened' if screens.is_selection(shot) else 'the title is gone'))
+        if still(s):
+            raise Failure('the game still stands after the tap that goes on')
         log('  paused note %r; a tap%s went on, the title stays'
             % (note, ' after the focus' if focus_first else ''))
     tap(s, *centre(canvas))
