@@ -180,8 +180,10 @@ int main(int argc, char** argv) {
   {
     const int m = static_cast<int>(SceneId::Mission);
     const double missionMean = passesByScene[m] ? byScene[m] / passesByScene[m] : 0;
-    std::printf("| keeping the mission's record, per mission pass | %.3f µs | %.3f | %.2f %% of a mission pass |\n",
-                recordNs / 1e3, recordNs / floorNs, missionMean > 0 ? 100 * recordNs / missionMean : 0);
+    std::printf(
+        "| keeping the mission's record, per mission pass | %.3f µs | %.3f | %.2f %% of a mission "
+        "pass |\n",
+        recordNs / 1e3, recordNs / floorNs, missionMean > 0 ? 100 * recordNs / missionMean : 0);
   }
   std::printf("ALLOC first-passes %llu later-passes %llu\n",
               static_cast<unsigned long long>(firstAllocations),

@@ -9,9 +9,9 @@ using test::GameTest;
 
 TEST_F(GameTest, EveryAssetLoadsAndTheFontsHaveTheirSizes) {
   Start();
-  for (int handle : {GetImageLogo(), GetImageCharacter(), GetImageCrosshair(), GetImageGrid(),
-                     GetMusicTitle(), GetMusicEasy(), GetMusicNormal(), GetMusicHard(),
-                     GetMusicExtra(), GetMusicCantClear()}) {
+  for (int handle :
+       {GetImageLogo(), GetImageCharacter(), GetImageCrosshair(), GetImageGrid(), GetMusicTitle(),
+        GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(), GetMusicCantClear()}) {
     EXPECT_GE(handle, 0);
   }
   EXPECT_EQ(headless::FontSize(GetFontLarge()), 50);

@@ -36,8 +36,8 @@ TEST_F(CameraTest, TheCameraKeepsTheCharacterAtScreenX320BetweenTheFieldsEnds) {
   struct Case {
     int x, cameraX, gridOffsetX;
   };
-  const Case cases[] = {{40, 0, 0},     {320, 0, 0},       {321, 1, 1},       {399, 79, 79},
-                        {400, 80, 0},   {2999, 2679, 39},  {5599, 5279, 79},  {5600, 5280, 0},
+  const Case cases[] = {{40, 0, 0},      {320, 0, 0},      {321, 1, 1},      {399, 79, 79},
+                        {400, 80, 0},    {2999, 2679, 39}, {5599, 5279, 79}, {5600, 5280, 0},
                         {5601, 5280, 0}, {5920, 5280, 0}};
   for (const Case& c : cases) {
     test::RestartWalk();
@@ -64,8 +64,8 @@ TEST_F(CameraTest, TheFieldIsTheShiftedGridUnderBothZonesAtOpacity150) {
     int gridX;
     int startLeft, goalLeft;  // screen x of each zone's left edge
   };
-  const Case cases[] = {{40, 0, 0, 5840}, {321, -1, -1, 5839}, {5000, -40, -4680, 1160},
-                        {5601, 0, -5280, 560}};
+  const Case cases[] = {
+      {40, 0, 0, 5840}, {321, -1, -1, 5839}, {5000, -40, -4680, 1160}, {5601, 0, -5280, 560}};
   for (const Case& c : cases) {
     test::RestartWalk();
     test::PlacePlayerAt(c.x);
@@ -84,10 +84,12 @@ TEST_F(CameraTest, TheFieldIsTheShiftedGridUnderBothZonesAtOpacity150) {
     const Record& goal = drawn[3];
     EXPECT_EQ(start.color, 0x00FF00u);
     EXPECT_EQ(std::make_tuple(start.x, start.y, start.x2, start.y2),
-              std::make_tuple(c.startLeft, 0, c.startLeft + 80, 480)) << c.x;
+              std::make_tuple(c.startLeft, 0, c.startLeft + 80, 480))
+        << c.x;
     EXPECT_EQ(goal.color, 0xFF0000u);
     EXPECT_EQ(std::make_tuple(goal.x, goal.y, goal.x2, goal.y2),
-              std::make_tuple(c.goalLeft, 0, c.goalLeft + 80, 480)) << c.x;
+              std::make_tuple(c.goalLeft, 0, c.goalLeft + 80, 480))
+        << c.x;
     EXPECT_TRUE(start.flag && goal.flag);
     EXPECT_EQ(drawn[4].call, Call::Blend);
     EXPECT_FALSE(drawn[4].flag);

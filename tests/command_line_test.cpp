@@ -96,7 +96,8 @@ bool FullScreenChosenByRunGame(const char* raw, std::vector<const char*> argv) {
   test::AbortMessage([&] { RunGame(static_cast<int>(argv.size()), argv.data()); });
   const auto& records = headless::PassRecords();
   EXPECT_FALSE(records.empty());
-  EXPECT_EQ(records.empty() ? headless::Call::Present : records[0].call, headless::Call::StartWindow);
+  EXPECT_EQ(records.empty() ? headless::Call::Present : records[0].call,
+            headless::Call::StartWindow);
   return !records.empty() && records[0].flag;
 }
 

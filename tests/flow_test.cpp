@@ -130,7 +130,8 @@ TEST_F(FlowTest, TheFadeLowersTheMusicAndDarkensForThirtyFramesThenHandsOverToTh
     const auto boxes = test::Records(Call::Box);
     const Record& cover = boxes.back();
     EXPECT_EQ(cover.color, 0x000000u);
-    EXPECT_EQ(std::make_tuple(cover.x, cover.y, cover.x2, cover.y2), std::make_tuple(0, 0, 640, 480));
+    EXPECT_EQ(std::make_tuple(cover.x, cover.y, cover.x2, cover.y2),
+              std::make_tuple(0, 0, 640, 480));
     const auto blends = test::Records(Call::Blend);
     factors.push_back(blends[blends.size() - 2].value);
     EXPECT_FALSE(blends.back().flag);
@@ -200,8 +201,8 @@ TEST_F(FlowTest, ANewGameSetsEveryMissionMusicBackTo150AndTheMissionToItsStart) 
   Passes(31);
   ASSERT_EQ(GetScene(), SceneId::Result);
   ResetAllScenes();
-  for (int music : {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(),
-                    GetMusicCantClear()}) {
+  for (int music :
+       {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(), GetMusicCantClear()}) {
     EXPECT_EQ(headless::SoundVolume(music), 150);
   }
   EXPECT_EQ(GetDifficulty(), -1);

@@ -71,8 +71,8 @@ class GameCycleTest : public test::GameTest {
     EXPECT_EQ(GetDifficulty(), -1);
     EXPECT_EQ(GetCountdown(), 89);
     EXPECT_EQ(GetMoveCount(), 0);
-    for (int music : {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(),
-                      GetMusicCantClear()}) {
+    for (int music :
+         {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(), GetMusicCantClear()}) {
       EXPECT_EQ(headless::SoundVolume(music), 150);
     }
     EXPECT_EQ(GetMissionOutcome().rankIndex, -1);
@@ -82,7 +82,8 @@ class GameCycleTest : public test::GameTest {
   void PlayOneGame(int difficulty) {
     PassUntil(SceneId::Title, 200);
     Pass();
-    ASSERT_EQ(test::Records(Call::StartSound).size(), 1u) << "the title music starts with the title";
+    ASSERT_EQ(test::Records(Call::StartSound).size(), 1u)
+        << "the title music starts with the title";
     EXPECT_EQ(test::Records(Call::StartSound)[0].handle, GetMusicTitle());
     Click(300, 300);
     ASSERT_EQ(GetScene(), SceneId::Select);

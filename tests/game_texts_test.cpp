@@ -17,8 +17,8 @@ namespace {
 
 // The tool's --chars line as code points; empty when it did not run.
 std::set<unsigned> ListedCharacters(std::string* output) {
-  const std::string command =
-      "/usr/bin/python3 '" + std::string(PULSEWAKE_SOURCE_DIR) + "/tools/game_texts.py' --chars 2>&1";
+  const std::string command = "/usr/bin/python3 '" + std::string(PULSEWAKE_SOURCE_DIR) +
+                              "/tools/game_texts.py' --chars 2>&1";
   std::set<unsigned> out;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return out;
@@ -70,14 +70,15 @@ TEST(GameTexts, EveryTextTheGameDrawsIsMadeOfListedCharacters) {
     ASSERT_TRUE(replay.error.empty()) << replay.error;
     PlayReplay(replay, [&drawn] {
       for (const headless::Record& r : headless::PassRecords()) {
-        if (r.call == headless::Call::FontText || r.call == headless::Call::TextWidth) drawn.insert(r.text);
+        if (r.call == headless::Call::FontText || r.call == headless::Call::TextWidth)
+          drawn.insert(r.text);
       }
     });
   }
   // The recordings reach every screen with text: the title, the selection, a mission on its way
   // out and back, and a result with its numbers.
-  for (const char* seen : {"Left Click To Start!!", "CantClear", "Mission : Infiltration", "Mission : Return",
-                           "RESULT", "Left Click To Title."}) {
+  for (const char* seen : {"Left Click To Start!!", "CantClear", "Mission : Infiltration",
+                           "Mission : Return", "RESULT", "Left Click To Title."}) {
     EXPECT_TRUE(drawn.count(seen)) << seen << " was not drawn in the recordings";
   }
   // The label tables, whole, for the ranks and lines a recording did not reach.
@@ -86,7 +87,8 @@ TEST(GameTexts, EveryTextTheGameDrawsIsMadeOfListedCharacters) {
   for (int i = 0; i < GetCreditLineCount(); ++i) drawn.insert(GetCreditLine(i));
 
   for (const std::string& text : drawn) {
-    EXPECT_EQ(Unlisted(text, listed), "") << '"' << text << "\" has characters tools/game_texts.py does not list";
+    EXPECT_EQ(Unlisted(text, listed), "")
+        << '"' << text << "\" has characters tools/game_texts.py does not list";
   }
 }
 

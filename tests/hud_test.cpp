@@ -45,9 +45,9 @@ class HudTest : public test::GameTest {
 };
 
 TEST_F(HudTest, TimeIsShownWithTwoDecimalsInAFieldOfFive) {
-  const std::pair<int, const char*> cases[] = {
-      {0, " 0.00"}, {1, " 0.03"}, {2, " 0.07"}, {30, " 1.00"}, {45, " 1.50"},
-      {299, " 9.97"}, {300, "10.00"}, {1799, "59.97"}, {3000, "100.00"}};
+  const std::pair<int, const char*> cases[] = {{0, " 0.00"},   {1, " 0.03"},    {2, " 0.07"},
+                                               {30, " 1.00"},  {45, " 1.50"},   {299, " 9.97"},
+                                               {300, "10.00"}, {1799, "59.97"}, {3000, "100.00"}};
   for (auto [frames, text] : cases) {
     UpdateHudValues(frames);
     const auto texts = Of(Drawn(), Call::FontText);
@@ -65,9 +65,10 @@ TEST_F(HudTest, TheTrackMarkerBarAndDistanceFollowThePlayersWholePixelX) {
     int bar;  // green width
     const char* distance;
   };
-  const Case cases[] = {{0, 0, "After 592m"},   {11, 0, "After 590m"},  {12, 1, "After 590m"},
-                        {40, 3, "After 588m"},  {1000, 88, "After 492m"}, {3001, 266, "After 291m"},
-                        {5839, 517, "After 8m"}, {5840, 517, "After 8m"}};
+  const Case cases[] = {{0, 0, "After 592m"},     {11, 0, "After 590m"},
+                        {12, 1, "After 590m"},    {40, 3, "After 588m"},
+                        {1000, 88, "After 492m"}, {3001, 266, "After 291m"},
+                        {5839, 517, "After 8m"},  {5840, 517, "After 8m"}};
   for (const Case& c : cases) {
     test::RestartWalk();
     test::PlacePlayerAt(c.x);
@@ -113,9 +114,11 @@ TEST_F(HudTest, AfterTheTurnaroundThePhaseLineChangesAndTheDistanceCountsBackHom
   JudgeMission(1);
   ASSERT_TRUE(IsTurnedAround());
 
-  const std::pair<int, const char*> cases[] = {
-      {5840, "After 584m"}, {3001, "After 300m"}, {89, "After 8m"}, {80, "After 8m"},
-      {79, "After 7m"}};
+  const std::pair<int, const char*> cases[] = {{5840, "After 584m"},
+                                               {3001, "After 300m"},
+                                               {89, "After 8m"},
+                                               {80, "After 8m"},
+                                               {79, "After 7m"}};
   for (auto [x, distance] : cases) {
     test::RestartWalk();
     test::PlacePlayerAt(x);

@@ -81,7 +81,8 @@ TEST_F(Judge, ComingHomeAfterTheTurnaroundClearsTheMission) {
     int frame, seconds, score, rank;
   };
   const Case cases[] = {
-      {1, 0, 1000, 7}, {29, 0, 1000, 7}, {1799, 59, 941, 7}, {1800, 60, 940, 7}, {3000, 100, 900, 6},
+      {1, 0, 1000, 7},    {29, 0, 1000, 7},    {1799, 59, 941, 7},
+      {1800, 60, 940, 7}, {3000, 100, 900, 6},
   };
   EXPECT_FALSE(IsMissionOver());
   for (const Case& c : cases) {

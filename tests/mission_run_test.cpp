@@ -121,7 +121,8 @@ class Pilot {
   }
   // Frames the course stays out of every known pulse (kHorizon when it always does), where it
   // ends, and how close it came to a disc.
-  int Follow(double px, double py, const Course& c, double* endX, double* endY, double* clearance) const {
+  int Follow(double px, double py, const Course& c, double* endX, double* endY,
+             double* clearance) const {
     const PulseRules& rules = GetPulseRules(GetDifficulty());
     double x = px, y = py;
     double closest = 1e9;
@@ -560,9 +561,10 @@ TEST(ReplayFile, ValuesAtTheBoundsAreTakenExactly) {
   {
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    std::fputs("pulsewake-replay 1\nclock 0\n1 0 1000000 -1000000\n2 1 -1000000 1000000\n"
-               "checksum FEDCBA9876543210\n",
-               f);
+    std::fputs(
+        "pulsewake-replay 1\nclock 0\n1 0 1000000 -1000000\n2 1 -1000000 1000000\n"
+        "checksum FEDCBA9876543210\n",
+        f);
     std::fclose(f);
   }
   const Replay r = LoadReplay(path);
@@ -608,7 +610,8 @@ TEST_F(MissionRunTest, TheStoredEasyClearReplaysToTheSameOutcomeAndChecksum) {
   EXPECT_GT(outcome.moves, 0);
   EXPECT_EQ(outcome.rankIndex, RankFor(outcome.score));
   char hex[32];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(headless::RunChecksum()));
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(headless::RunChecksum()));
   char want[32];
   std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(replay.checksum));
   EXPECT_STREQ(hex, want) << "the run differs from the recording; re-record only if the change "
@@ -743,7 +746,8 @@ TEST_F(WholeCycleTest, TheStoredWholeCycleReplaysToTheSamePictureAndEndsOnAFresh
   EXPECT_EQ(GetMissionOutcome().rankIndex, -1);  // emptied by the return to the title
   EXPECT_EQ(GetDifficulty(), -1);
   char hex[32], want[32];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(headless::RunChecksum()));
+  std::snprintf(hex, sizeof hex, "%016llx",
+                static_cast<unsigned long long>(headless::RunChecksum()));
   std::snprintf(want, sizeof want, "%016llx", static_cast<unsigned long long>(replay.checksum));
   EXPECT_STREQ(hex, want) << "the run differs from the recording; re-record only if the change "
                              "to the picture or sound was meant";

@@ -106,9 +106,7 @@ TEST_F(PlayerTest, EachUpdateClampsThePositionToTheField) {
 }
 
 TEST_F(PlayerTest, AClickInsideTheWindowCountsAsAMoveButDoesNotWalk) {
-  const struct {
-    int x, y;
-  } clicks[] = {{40, 240}, {44, 244}, {36, 236}, {43, 237}};
+  const struct { int x, y; } clicks[] = {{40, 240}, {44, 244}, {36, 236}, {43, 237}};
   int count = 0;
   for (auto c : clicks) {
     test::WalkFrame(test::kLeft, c.x, c.y);

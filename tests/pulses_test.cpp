@@ -130,8 +130,8 @@ TEST_F(PulseField, EachDifficultyGivesItsPulsesTheirLife) {
           firstDiscK = k;
           firstDiscRadius = discRadius;
         } else {
-          EXPECT_TRUE(ring && circles == 1) << "before its disc a pulse is its warning ring alone, k "
-                                            << k;
+          EXPECT_TRUE(ring && circles == 1)
+              << "before its disc a pulse is its warning ring alone, k " << k;
         }
       }
       lastK = k;
@@ -194,12 +194,12 @@ TEST_F(PulseField, PulsesAppearOnScreenAndNeverReachTheStartZone) {
     int difficulty, seed, x, y;
   };
   const Case cases[] = {
-      {kEasy, 1, 180, 422},       // r1 mod 640 = 130: pushed to 100 + 80
-      {kEasy, 4, 251, 210},       // r1 mod 640 = 251
-      {kNormal, 2, 200, 234},     // 42: pushed to 120 + 80
-      {kHard, 7, 244, 477},       // 244, just above the floor of 230
-      {kExtra, 10, 255, 265},     // 237: pushed to 175 + 80
-      {kCantClear, 42, 380, 165}, // 376: pushed to 300 + 80
+      {kEasy, 1, 180, 422},  // r1 mod 640 = 130: pushed to 100 + 80
+      {kEasy, 4, 251, 210},  // r1 mod 640 = 251
+      {kNormal, 2, 200, 234},  // 42: pushed to 120 + 80
+      {kHard, 7, 244, 477},  // 244, just above the floor of 230
+      {kExtra, 10, 255, 265},  // 237: pushed to 175 + 80
+      {kCantClear, 42, 380, 165},  // 376: pushed to 300 + 80
       {kCantClear, 3, 467, 46},
   };
   for (const Case& c : cases) {

@@ -13,7 +13,8 @@ namespace {
 
 using headless::Call;
 
-const std::vector<std::string> kLabels = {"RESULT", "Mission", "ClearTime", "MoveCount", "Score", "Rank"};
+const std::vector<std::string> kLabels = {"RESULT",    "Mission", "ClearTime",
+                                          "MoveCount", "Score",   "Rank"};
 
 class ResultTest : public test::GameTest {
  protected:
@@ -50,7 +51,8 @@ class ResultTest : public test::GameTest {
 TEST_F(ResultTest, LinesAppearOneASecondFromTheSecondFrame) {
   Enter(true, 61 * 30 + 12, 42);
   const std::vector<std::pair<std::string, int>> full = {
-      {"Cleared", 15}, {"61sec", 15}, {"42", 15}, {"897", 25}, {"A", 50}, {"Left Click To Title.", 15}};
+      {"Cleared", 15}, {"61sec", 15}, {"42", 15},
+      {"897", 25},     {"A", 50},     {"Left Click To Title.", 15}};
   // Scene frame -> how many of the lines above are shown.
   std::vector<size_t> shown(123, 0);
   for (int frame = 1; frame <= 122; ++frame) {
@@ -63,7 +65,7 @@ TEST_F(ResultTest, LinesAppearOneASecondFromTheSecondFrame) {
     const auto values = Values();
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(values[i], full[i]) << frame;
   }
-  const std::pair<int, size_t> table[] = {{1, 0}, {2, 1},  {31, 1},  {32, 2}, {61, 2},
+  const std::pair<int, size_t> table[] = {{1, 0},  {2, 1},  {31, 1},  {32, 2}, {61, 2},
                                           {62, 3}, {92, 4}, {121, 4}, {122, 6}};
   for (auto [frame, count] : table) EXPECT_EQ(shown[frame], count) << "frame " << frame;
   EXPECT_EQ(GetRevealStep(), 4);
@@ -86,8 +88,8 @@ TEST_F(ResultTest, TheRevealKeepsItsPaceWhereverTheFrameCounterStands) {
       steps.push_back(GetRevealStep());
     }
     EXPECT_TRUE(IsRevealStarted());
-    const std::pair<int, int> table[] = {{1, -1}, {2, 0},  {31, 0},  {32, 1},  {61, 1},
-                                         {62, 2}, {91, 2}, {92, 3}, {121, 3}, {122, 4}, {125, 4}};
+    const std::pair<int, int> table[] = {{1, -1}, {2, 0},  {31, 0},  {32, 1},  {61, 1}, {62, 2},
+                                         {91, 2}, {92, 3}, {121, 3}, {122, 4}, {125, 4}};
     for (auto [frame, step] : table) EXPECT_EQ(steps[frame], step) << "frame " << frame;
     EXPECT_TRUE(test::Drew("A"));
     EXPECT_TRUE(test::Drew("Left Click To Title."));
@@ -98,7 +100,8 @@ TEST_F(ResultTest, AFailedMissionShowsNoneAndRankF) {
   Enter(false, 0, 0);
   Pass(test::kLeft);  // a click in the first frame shows everything at once
   const std::vector<std::pair<std::string, int>> expected = {
-      {"Failed", 15}, {"none", 15}, {"none", 15}, {"none", 25}, {"F", 50}, {"Left Click To Title.", 15}};
+      {"Failed", 15}, {"none", 15}, {"none", 15},
+      {"none", 25},   {"F", 50},    {"Left Click To Title.", 15}};
   EXPECT_EQ(Values(), expected);
   EXPECT_EQ(GetScene(), SceneId::Result);
 }

@@ -34,7 +34,9 @@ struct Trace {
   std::string abortText;  // the box's text if the game ended itself
 };
 
-bool IsSound(Call c) { return c == Call::StartSound || c == Call::StopSound || c == Call::SoundVolume; }
+bool IsSound(Call c) {
+  return c == Call::StartSound || c == Call::StopSound || c == Call::SoundVolume;
+}
 
 uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 1099511628211ULL; }
 
@@ -112,20 +114,25 @@ int FirstSceneDifference(const Trace& a, const Trace& b) {
   for (size_t i = 0; i < a.scenes.size() && i < b.scenes.size(); ++i) {
     if (a.scenes[i] != b.scenes[i]) return static_cast<int>(i);
   }
-  return a.scenes.size() == b.scenes.size() ? -1 : static_cast<int>(std::min(a.scenes.size(), b.scenes.size()));
+  return a.scenes.size() == b.scenes.size()
+             ? -1
+             : static_cast<int>(std::min(a.scenes.size(), b.scenes.size()));
 }
 
 int FirstDrawingDifference(const Trace& a, const Trace& b) {
   for (size_t i = 0; i < a.drawings.size() && i < b.drawings.size(); ++i) {
     if (a.drawings[i] != b.drawings[i]) return static_cast<int>(i);
   }
-  return a.drawings.size() == b.drawings.size() ? -1 : static_cast<int>(std::min(a.drawings.size(), b.drawings.size()));
+  return a.drawings.size() == b.drawings.size()
+             ? -1
+             : static_cast<int>(std::min(a.drawings.size(), b.drawings.size()));
 }
 
 int CountEntries(const Trace& t, SceneId scene) {
   int entries = 0;
   for (size_t i = 1; i < t.scenes.size(); ++i) {
-    if (t.scenes[i] == static_cast<int>(scene) && t.scenes[i - 1] != static_cast<int>(scene)) ++entries;
+    if (t.scenes[i] == static_cast<int>(scene) && t.scenes[i - 1] != static_cast<int>(scene))
+      ++entries;
   }
   return entries;
 }
@@ -159,17 +166,20 @@ TEST_P(MissingFilesTest, EveryPassRunsAsWithAllFiles) {
     EXPECT_EQ(partial.abortText, "");
     EXPECT_TRUE(partial.frameCountFollowedPasses);
     EXPECT_EQ(FirstSceneDifference(full, partial), -1);
-    if (c.sameDrawings) EXPECT_EQ(FirstDrawingDifference(full, partial), -1);
-    else EXPECT_NE(FirstDrawingDifference(full, partial), -1);  // the pictures were really gone
+    if (c.sameDrawings)
+      EXPECT_EQ(FirstDrawingDifference(full, partial), -1);
+    else
+      EXPECT_NE(FirstDrawingDifference(full, partial), -1);  // the pictures were really gone
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Robustness, MissingFilesTest,
-    ::testing::Values(MissingCase{"NoMissionMusic", kMissionTracks, true},
-                      MissingCase{"NoEasyMusic", {kMissionTracks[0]}, true},
-                      MissingCase{"NoPictures", kPictures, false},
-                      MissingCase{"NoGrid", {"data/img/grid.png"}, false}),
-    [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Robustness, MissingFilesTest,
+                         ::testing::Values(MissingCase{"NoMissionMusic", kMissionTracks, true},
+                                           MissingCase{"NoEasyMusic", {kMissionTracks[0]}, true},
+                                           MissingCase{"NoPictures", kPictures, false},
+                                           MissingCase{"NoGrid", {"data/img/grid.png"}, false}),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

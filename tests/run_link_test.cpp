@@ -59,7 +59,9 @@ std::string Text(std::vector<uint8_t> bytes, bool withCrc = true) {
 }
 
 // Version 1's fixed head: version, difficulty, random state 0x04030201.
-std::vector<uint8_t> Head(int difficulty = 1) { return {1, static_cast<uint8_t>(difficulty), 1, 2, 3, 4}; }
+std::vector<uint8_t> Head(int difficulty = 1) {
+  return {1, static_cast<uint8_t>(difficulty), 1, 2, 3, 4};
+}
 
 std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -77,7 +79,8 @@ MissionRecord Record(int difficulty, uint32_t state, int passes, std::vector<Mis
 
 MissionRecord ManyClicks() {
   std::vector<MissionClick> clicks;
-  for (int i = 0; i < 300; ++i) clicks.push_back({5 + 2 * i + (i % 7) * 40 * (i % 2), i * 3 % 640, 479 - i % 480});
+  for (int i = 0; i < 300; ++i)
+    clicks.push_back({5 + 2 * i + (i % 7) * 40 * (i % 2), i * 3 % 640, 479 - i % 480});
   // Passes rise strictly with gaps of at least 2.
   int pass = 0;
   for (MissionClick& c : clicks) c.pass = pass += 2 + (c.pass % 37);
@@ -89,7 +92,8 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
       Record(0, 0, 0, {}),  // no clicks, caught at once
       Record(1, 12345, 900, {{0, 320, 240}}),  // a click in the very first play pass
       Record(2, 0xFFFFFFFFu, kMaxRunPasses, {{kMaxRunPasses, 639, 479}}),  // the longest mission
-      Record(3, 0x80000000u, 50, {{10, -kCursorReach, kCursorReach}, {12, kCursorReach, -kCursorReach}}),
+      Record(3, 0x80000000u, 50,
+             {{10, -kCursorReach, kCursorReach}, {12, kCursorReach, -kCursorReach}}),
       Record(4, 7, 5000, {{3, 0, 0}, {5, -1, -1}, {4999, 1, 1}}),
       ManyClicks(),
   };
@@ -108,7 +112,8 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
     EXPECT_EQ(PackRunLink(back.record), text);
   }
   // The format as written down: a hand-made text of it reads as the record it describes.
-  const RunLinkResult made = UnpackRunLink(Text(Cat(Head(2), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
+  const RunLinkResult made =
+      UnpackRunLink(Text(Cat(Head(2), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
   ASSERT_TRUE(made.ok) << made.error;
   EXPECT_TRUE(made.record == Record(2, 0x04030201u, 400, {{5, 640, -2}})) << made.record.passes;
   // A few dozen clicks make a few hundred characters.
@@ -134,11 +139,13 @@ void ExpectRefused(const std::string& text, const std::string& why, bool newer =
 TEST(RunLink, EveryChangedOrCutTextIsRefusedWithItsReason) {
   // Each character changed to every other one a link may hold, and to a few it may not; in the
   // long text each to its neighbour in the alphabet only, to keep the test quick.
-  const std::string every = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=+/ .%";
+  const std::string every =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_=+/ .%";
   const struct {
     MissionRecord record;
     bool everyOther;
-  } texts[] = {{Record(1, 77, 1200, {{30, 600, 240}, {60, 630, 100}}), true}, {ManyClicks(), false}};
+  } texts[] = {{Record(1, 77, 1200, {{30, 600, 240}, {60, 630, 100}}), true},
+               {ManyClicks(), false}};
   for (const auto& t : texts) {
     const std::string text = PackRunLink(t.record);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -169,7 +176,8 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
     std::string why;
     bool newer;
   };
-  const std::vector<uint8_t> oneClick = {0x64, 1, 10, 0x80, 0x05, 0x80, 0x04};  // end 100, (10, 320, 256)
+  const std::vector<uint8_t> oneClick = {0x64, 1,    10,  0x80,
+                                         0x05, 0x80, 0x04};  // end 100, (10, 320, 256)
   const Case cases[] = {
       {"", "holds no run", false},
       {std::string(kMaxRunLinkChars + 1, 'A'), "longer than", false},
@@ -187,7 +195,8 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
       {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0})), "longer than", false},
       {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0})), "too large", false},
       {Text(Cat(Head(), {0x80, 0x00, 0})), "shortest form", false},
-      {Text(Cat(Head(), {0x64, 2, 10, 0x80, 0x05, 0x80, 0x04})), "more clicks than it holds", false},
+      {Text(Cat(Head(), {0x64, 2, 10, 0x80, 0x05, 0x80, 0x04})), "more clicks than it holds",
+       false},
       {Text(Cat(Head(), {0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})), "more clicks than it holds", false},
       {Text(Cat(Head(), {0x64, 1, 101, 0, 0})), "after the mission's end", false},
       {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})), "too closely", false},
@@ -205,7 +214,8 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
   ASSERT_TRUE(sound.ok) << sound.error;
   EXPECT_TRUE(sound.record == Record(1, 0x04030201u, 100, {{10, 320, 256}}));
   EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 2, 10, 0, 0, 2, 0, 0}))).ok);
-  EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
+  EXPECT_TRUE(
+      UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
 }
 
 // The stored recordings, with the record kept as they play.
@@ -226,7 +236,8 @@ TEST(MissionRecordKept, StoredRecordingsKeepTheirChecksumsAndRecordEachMission) 
     ASSERT_FALSE(records.empty());
     const MissionRecord& first = records.front();
     EXPECT_GT(first.clicks.size(), 10u);
-    for (size_t i = 1; i < first.clicks.size(); ++i) EXPECT_GE(first.clicks[i].pass - first.clicks[i - 1].pass, 2);
+    for (size_t i = 1; i < first.clicks.size(); ++i)
+      EXPECT_GE(first.clicks[i].pass - first.clicks[i - 1].pass, 2);
     EXPECT_LE(first.clicks.back().pass, first.passes);
   }
 }
@@ -240,8 +251,9 @@ uint64_t PictureAndSound() {
   };
   for (const headless::Record& r : headless::PassRecords()) {
     if (r.call == headless::Call::Sleep) continue;
-    for (int64_t v : {static_cast<int64_t>(r.call), int64_t{r.x}, int64_t{r.y}, int64_t{r.x2}, int64_t{r.y2},
-                      int64_t{r.radius}, int64_t{r.value}, int64_t{r.handle}, int64_t{r.color}, int64_t{r.flag}}) {
+    for (int64_t v : {static_cast<int64_t>(r.call), int64_t{r.x}, int64_t{r.y}, int64_t{r.x2},
+                      int64_t{r.y2}, int64_t{r.radius}, int64_t{r.value}, int64_t{r.handle},
+                      int64_t{r.color}, int64_t{r.flag}}) {
       mix(v);
     }
     for (char c : r.text) mix(c);
@@ -300,7 +312,8 @@ TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) 
   EXPECT_EQ(GetMissionOutcome().clearSeconds, original.outcome.clearSeconds);
   EXPECT_EQ(GetMissionOutcome().rankIndex, original.outcome.rankIndex);
   ASSERT_EQ(watched.size(), original.missionPasses.size());
-  for (size_t i = 0; i < watched.size(); ++i) ASSERT_EQ(watched[i], original.missionPasses[i]) << "mission pass " << i;
+  for (size_t i = 0; i < watched.size(); ++i)
+    ASSERT_EQ(watched[i], original.missionPasses[i]) << "mission pass " << i;
 
   // The result shows: the player has the mouse again, and a click goes on as in any game.
   RunPass();
@@ -336,7 +349,8 @@ TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne
   // A record that says it ends before it does gives the mouse back and never reaches a result.
   MissionRecord shortened = original.record;
   shortened.passes -= 40;
-  while (!shortened.clicks.empty() && shortened.clicks.back().pass > shortened.passes) shortened.clicks.pop_back();
+  while (!shortened.clicks.empty() && shortened.clicks.back().pass > shortened.passes)
+    shortened.clicks.pop_back();
   const WatchedRun cut = WatchRecord(shortened);
   EXPECT_FALSE(cut.reachedResult && cut.recorded == shortened);
 }

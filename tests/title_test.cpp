@@ -16,8 +16,12 @@ using headless::Record;
 
 const char* const kMusicPath = "data/bgm/title.mp3";
 const std::string kCredits[] = {
-    "Game by the Pulsewake team", "Music: our pulsewake-synth", "Pictures: our pulsewake-draw",
-    "Made with SDL2",             "Compiled with GCC",          "Developed on Debian GNU/Linux",
+    "Game by the Pulsewake team",
+    "Music: our pulsewake-synth",
+    "Pictures: our pulsewake-draw",
+    "Made with SDL2",
+    "Compiled with GCC",
+    "Developed on Debian GNU/Linux",
 };
 
 int CreditWidth(int index) { return headless::TextWidthFor(kCredits[index], 15); }

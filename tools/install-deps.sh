@@ -2,7 +2,7 @@
 # shellcheck disable=SC2034  # the groups are read through a name reference
 # The one place that names the Debian packages Pulsewake needs, in groups:
 #   play      build and play the game (tools/play.sh, tools/build-deb.sh's build)
-#   unit      play, and the GoogleTest suites (labels unit, sdl, sanitize)
+#   unit      play, the GoogleTest suites and the style check (labels unit, sdl, sanitize, style)
 #   system    unit, and the real binary under Xvfb (label system, tools/take-screenshots.sh)
 #   browsers  the browsers and drivers the page's tests use (label web)
 #   web       the WebAssembly build (tools/build-web.sh)
@@ -18,7 +18,8 @@ set -euo pipefail
 play=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev)
 # python3 writes the test run's summary.
 # fonts-mplus: the full face the shipped font subset is compared with.
-unit=("${play[@]}" libgtest-dev python3 fonts-mplus)
+# clang-format keeps the sources in the house style (label style).
+unit=("${play[@]}" libgtest-dev python3 fonts-mplus clang-format)
 # gdb reads the real game's random seed where it is set.
 system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib openbox desktop-file-utils
   sox libsox-fmt-mp3 strace valgrind gdb git)

@@ -14,13 +14,14 @@
 #   windows   the Windows zip under Wine (tools/build-windows.sh)
 #   deb       the .deb installed, played and removed with dpkg (tools/build-deb.sh)
 #   deps      the WebAssembly and Windows libraries' music decode and loop (both cross builds)
+#   style     the C and C++ sources as tools/format.sh leaves them (clang-format)
 # Installs the Debian packages those labels need (tools/install-deps.sh), builds only what they
 # need, runs only them, and ends with one line per label: passed, skipped and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-all=(sanitize unit sdl system web windows deb deps)
+all=(sanitize unit sdl system web windows deb deps style)
 if [ $# -eq 0 ]; then labels=("${all[@]}"); full=1; else labels=("$@"); full=0; fi
 for label in "${labels[@]}"; do
   [[ " ${all[*]} " == *" $label "* ]] ||
@@ -57,12 +58,12 @@ rest=()
 for label in "${labels[@]}"; do [ "$label" = sanitize ] || rest+=("$label"); done
 if [ ${#rest[@]} -gt 0 ]; then
   cmake --preset linux >/dev/null  # build/, with the tests even if it was made without
-  if [[ " ${rest[*]} " =~ ^(\ (unit|sdl))+\ $ ]]; then
-    # The GoogleTest suites alone need only their own binaries.
+  if [[ " ${rest[*]} " =~ ^(\ (unit|sdl|style))+\ $ ]]; then
+    # The GoogleTest suites alone need only their own binaries; the style check needs none.
     targets=()
     if has unit; then targets+=(pulsewake_tests pulsewake_clock_tests); fi
     if has sdl; then targets+=(pulsewake_sdl_tests); fi
-    cmake --build --preset linux -j"$jobs" --target "${targets[@]}"
+    if [ ${#targets[@]} -gt 0 ]; then cmake --build --preset linux -j"$jobs" --target "${targets[@]}"; fi
   else
     cmake --build --preset linux -j"$jobs"
   fi

@@ -31,8 +31,8 @@ void FinishFramePacing() {
   const int deadline = secondPasses * kSecondMs / kPassesPerSecond;
   // The clock holds 31 bits and wraps about every 24.8 days; taking the difference modulo 2^31
   // keeps the elapsed time right across the wrap, so no sleep can exceed the rest of a second.
-  const int elapsed =
-      static_cast<int>((static_cast<uint32_t>(now) - static_cast<uint32_t>(secondStart)) & 0x7FFFFFFFu);
+  const int elapsed = static_cast<int>(
+      (static_cast<uint32_t>(now) - static_cast<uint32_t>(secondStart)) & 0x7FFFFFFFu);
   const int wait = deadline - elapsed;
   if (wait > 0) platform::SleepMilliseconds(wait);
 }

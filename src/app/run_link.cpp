@@ -32,9 +32,7 @@ void PutVarint(std::vector<uint8_t>& out, uint32_t v) {
 uint32_t Zigzag(int v) {
   return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v < 0 ? -1 : 0);
 }
-int Unzigzag(uint32_t v) {
-  return static_cast<int>(v >> 1) ^ -static_cast<int>(v & 1);
-}
+int Unzigzag(uint32_t v) { return static_cast<int>(v >> 1) ^ -static_cast<int>(v & 1); }
 
 int Sextet(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -108,7 +106,8 @@ std::string PackRunLink(const MissionRecord& record) {
   text.reserve((bytes.size() * 4 + 2) / 3);
   for (size_t i = 0; i < bytes.size(); i += 3) {
     const size_t left = bytes.size() - i;
-    const uint32_t group = (uint32_t{bytes[i]} << 16) | (left > 1 ? uint32_t{bytes[i + 1]} << 8 : 0) |
+    const uint32_t group = (uint32_t{bytes[i]} << 16) |
+                           (left > 1 ? uint32_t{bytes[i + 1]} << 8 : 0) |
                            (left > 2 ? uint32_t{bytes[i + 2]} : 0);
     text += kAlphabet[(group >> 18) & 63];
     text += kAlphabet[(group >> 12) & 63];
@@ -155,8 +154,9 @@ RunLinkResult UnpackRunLink(const std::string& text) {
   if (bytes[0] > kRunLinkVersion) {
     RunLinkResult result;
     result.newer = true;
-    result.error = "This link to a shared run is from a newer version of Pulsewake. "
-                   "Reload the page to get the newest version.";
+    result.error =
+        "This link to a shared run is from a newer version of Pulsewake. "
+        "Reload the page to get the newest version.";
     return result;
   }
   if (bytes[0] != kRunLinkVersion) return Refuse("it names no version of the game");

@@ -142,7 +142,8 @@ bool SaveReplay(const std::string& path, const Replay& replay) {
 std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void()>& afterPass) {
   std::vector<uint64_t> checksums;
   // A recording made in code may be longer than a file may hold; room for more comes as it plays.
-  checksums.reserve(static_cast<size_t>(std::min<long long>(CountPasses(replay), kMaxReplayPasses)));
+  checksums.reserve(
+      static_cast<size_t>(std::min<long long>(CountPasses(replay), kMaxReplayPasses)));
   headless::Reset(replay.clockStart);
   try {
     StartGame(false);
@@ -159,7 +160,6 @@ std::vector<uint64_t> PlayReplay(const Replay& replay, const std::function<void(
   }
   return checksums;
 }
-
 
 WatchedRun WatchRecord(const MissionRecord& record) {
   // The countdown, the recorded play, the fade and a little more: a run that has not shown its

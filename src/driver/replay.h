@@ -60,7 +60,6 @@ bool SaveReplay(const std::string& path, const Replay& replay);
 std::vector<uint64_t> PlayReplay(const Replay& replay,
                                  const std::function<void()>& afterPass = nullptr);
 
-
 // A shared run (a mission's record) watched on the headless platform from a fresh start, as the
 // page plays it. `recorded` is the record the game kept as it played: equal to the one given when
 // the run plays as it says.

@@ -39,7 +39,8 @@ void PrintOutcome(int pass) {
   const MissionOutcome& outcome = GetMissionOutcome();
   if (outcome.cleared) {
     std::printf("pass %5d mission cleared in %d s with %d moves: score %d, rank %s\n", pass,
-                outcome.clearSeconds, outcome.moves, outcome.score, GetRankLabel(outcome.rankIndex));
+                outcome.clearSeconds, outcome.moves, outcome.score,
+                GetRankLabel(outcome.rankIndex));
   } else {
     std::printf("pass %5d mission failed: score %d, rank %s\n", pass, outcome.score,
                 GetRankLabel(outcome.rankIndex));
@@ -65,8 +66,9 @@ int ProveRunLink(const std::string& link) {
   const WatchedRun run = WatchRecord(record);
   // The game keeps its own record as it plays: the run is what the link says only if they agree.
   if (!run.reachedResult || !(run.recorded == record)) {
-    std::fprintf(stderr, "pulsewake-replay: the link's run does not play as it says (%s)\n",
-                 run.reachedResult ? "its clicks or its end differ" : "no result within its length");
+    std::fprintf(
+        stderr, "pulsewake-replay: the link's run does not play as it says (%s)\n",
+        run.reachedResult ? "its clicks or its end differ" : "no result within its length");
     return 2;
   }
   const MissionOutcome& outcome = GetMissionOutcome();

@@ -111,7 +111,8 @@ SoakReport RunSoak(uint32_t seed, long passes) {
       if (static_cast<uint32_t>(GetFrameCount()) != static_cast<uint32_t>(frameBefore) + 1u) {
         problem << "frame count went from " << frameBefore << " to " << GetFrameCount();
       } else if (!AllowedSwitch(scene, now)) {
-        problem << "scene switched from " << static_cast<int>(scene) << " to " << static_cast<int>(now);
+        problem << "scene switched from " << static_cast<int>(scene) << " to "
+                << static_cast<int>(now);
       } else if (scene == SceneId::Mission) {
         problem << CheckMission();
       }

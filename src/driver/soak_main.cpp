@@ -13,11 +13,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   const SoakReport r = RunSoak(seed, passes);
-  std::printf("passes %ld, missions %d (easy %d, normal %d, hard %d, extra %d, cantclear %d), "
-              "clears %d, title restarts %d\n",
-              r.passes, r.games, r.missionsByDifficulty[0], r.missionsByDifficulty[1],
-              r.missionsByDifficulty[2], r.missionsByDifficulty[3], r.missionsByDifficulty[4],
-              r.clears, r.titleRestarts);
+  std::printf(
+      "passes %ld, missions %d (easy %d, normal %d, hard %d, extra %d, cantclear %d), "
+      "clears %d, title restarts %d\n",
+      r.passes, r.games, r.missionsByDifficulty[0], r.missionsByDifficulty[1],
+      r.missionsByDifficulty[2], r.missionsByDifficulty[3], r.missionsByDifficulty[4], r.clears,
+      r.titleRestarts);
   if (!r.failure.empty()) {
     std::printf("FAILED: %s\n", r.failure.c_str());
     return 1;

@@ -65,5 +65,6 @@ int GetCursorY() { return cursorY; }
 
 bool IsCursorInRect(int x, int y, int width, int height) {
   // Widened so that a far-off rectangle cannot overflow into a hit.
-  return x < cursorX && y < cursorY && cursorX < int64_t{x} + width && cursorY < int64_t{y} + height;
+  return x < cursorX && y < cursorY && cursorX < int64_t{x} + width &&
+         cursorY < int64_t{y} + height;
 }

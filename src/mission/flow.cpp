@@ -48,8 +48,8 @@ void DrawCountdown() {
 
   char digit[16];
   std::snprintf(digit, sizeof digit, "%d", countdown / 30 + 1);
-  const int width = platform::FontTextWidth(digit, static_cast<int>(std::strlen(digit)),
-                                            GetFontMedium());
+  const int width =
+      platform::FontTextWidth(digit, static_cast<int>(std::strlen(digit)), GetFontMedium());
   platform::DrawFontText((kScreenWidth - width) / 2, kDigitY, digit, kWhite, GetFontMedium());
 }
 
@@ -95,7 +95,8 @@ void RunMission() {
   if (platform::IsSoundPlaying(music) == 0) platform::StartSound(music, platform::PlayType::Loop);
 
   // The record only looks on: it reads what the rules read, after they have read it.
-  if (countdown == kCountdownFrames && !missionOver) StartMissionRecord(difficulty, GetRandomState());
+  if (countdown == kCountdownFrames && !missionOver)
+    StartMissionRecord(difficulty, GetRandomState());
 
   if (missionOver) {
     if (fadeFrames == 0) {

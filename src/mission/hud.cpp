@@ -51,13 +51,16 @@ void UpdateUI() {
   platform::DrawFontText(5, 5, text, kGreen, GetFontMedium());
 
   platform::DrawBox(kTrackLeft, kTrackTop, kTrackRight, kTrackBottom, kWhite, true);
-  platform::DrawBox(kTrackRight - hud.markerWidth, kTrackTop, kTrackRight, kTrackBottom, kRed, true);
+  platform::DrawBox(kTrackRight - hud.markerWidth, kTrackTop, kTrackRight, kTrackBottom, kRed,
+                    true);
   if (hud.progress != 0) {
     platform::DrawBox(kTrackLeft, kBarTop, kTrackLeft + hud.progress, kTrackBottom, kGreen, true);
   }
 
   switch (hud.phase) {
-    case 0: platform::DrawFontText(365, 5, "Mission : Infiltration", kGreen, GetFontMedium()); break;
+    case 0:
+      platform::DrawFontText(365, 5, "Mission : Infiltration", kGreen, GetFontMedium());
+      break;
     case 1: platform::DrawFontText(415, 5, "Mission : Return", kGreen, GetFontMedium()); break;
     default: FatalOverrun("(from UpdateUI)");
   }

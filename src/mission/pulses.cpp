@@ -13,8 +13,8 @@ namespace {
 
 constexpr int kDifficultyCount = 5;
 constexpr PulseRules kRules[kDifficultyCount] = {
-    {30, 5, -50, 100},   // Easy
-    {25, 7, -70, 120},   // Normal
+    {30, 5, -50, 100},  // Easy
+    {25, 7, -70, 120},  // Normal
     {20, 10, -80, 150},  // Hard
     {15, 13, -70, 175},  // Extra
     {10, 15, -30, 300},  // CantClear

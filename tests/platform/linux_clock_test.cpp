@@ -120,10 +120,12 @@ TEST_F(LinuxClockTest, AWaitEndsAtTheMillisecondCountedFromTheLatestReading) {
     int64_t until;
   } cases[] = {
       {"read and slept in the same millisecond", 1000400000, 1000600000, 33, 1033 * kMs},
-      {"the clock turned over between the reading and the sleep", 1000999000, 1001001000, 33, 1033 * kMs},
+      {"the clock turned over between the reading and the sleep", 1000999000, 1001001000, 33,
+       1033 * kMs},
       {"preempted for 5 ms before the sleep", 1000500000, 1005200000, 33, 1033 * kMs},
       {"preempted past the deadline: no wait left", 1000500000, 1039900000, 33, 1033 * kMs},
-      {"a reading too old to be the one the wait was counted from", 1000500000, 1100300000, 33, 1133 * kMs},
+      {"a reading too old to be the one the wait was counted from", 1000500000, 1100300000, 33,
+       1133 * kMs},
       {"a one-millisecond wait", 7000999999, 7001000000, 1, 7001 * kMs},
       {"across the 31-bit wrap", k31 - 100000, k31 + 100000, 33, k31 + 32 * kMs},
   };

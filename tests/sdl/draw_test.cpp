@@ -108,8 +108,8 @@ TEST_P(Circle, TranslucentDiscBlendsEachPixelOnceAndItsOutlineIsOpaqueOnItsEdge)
   EXPECT_GT(discPixels, 0);
 
   // A closed line: each of its pixels touches at least two others (the circle is wholly on screen).
-  const bool whole = c.cx - c.radius >= 0 && c.cx + c.radius < kW && c.cy - c.radius >= 0 &&
-                     c.cy + c.radius < kH;
+  const bool whole =
+      c.cx - c.radius >= 0 && c.cx + c.radius < kW && c.cy - c.radius >= 0 && c.cy + c.radius < kH;
   if (whole && c.radius >= 2) {
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) {
@@ -219,8 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoxCase{"Ordinary", 10, 20, 30, 25}, BoxCase{"OnePixel", 5, 5, 6, 6},
                       BoxCase{"OneRow", 40, 7, 90, 8}, BoxCase{"TwoRows", 40, 7, 90, 9},
                       BoxCase{"Empty", 10, 10, 10, 20}, BoxCase{"Reversed", 20, 10, 10, 20},
-                      BoxCase{"OffTopLeft", -5, -5, 3, 2}, BoxCase{"OffBottomRight", 630, 470, 700, 500},
-                      BoxCase{"WholeScreen", 0, 0, 640, 480}, BoxCase{"FarOutside", -100000, -100000, -50, -50}),
+                      BoxCase{"OffTopLeft", -5, -5, 3, 2},
+                      BoxCase{"OffBottomRight", 630, 470, 700, 500},
+                      BoxCase{"WholeScreen", 0, 0, 640, 480},
+                      BoxCase{"FarOutside", -100000, -100000, -50, -50}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
 // --- Blend mode ------------------------------------------------------------------------------------
@@ -323,8 +325,8 @@ TEST_P(PictureDraw, AlphaChannelIsHonouredOnlyWhenTransparentAndTheFactorApplies
     const uint32_t src = i == 0 ? kOpaqueRed : i == 1 ? kClearBlue : kHalfWhite;
     const int own = c.transparent ? static_cast<int>(src >> 24) : 255;
     const uint32_t want = Blend(src & 0xFFFFFF, kBackground, own * factor / 255);
-    EXPECT_TRUE(Near(f.At(50 + i, 60), want, 2)) << "pixel " << i << ": " << Hex(f.At(50 + i, 60))
-                                                   << " vs " << Hex(want);
+    EXPECT_TRUE(Near(f.At(50 + i, 60), want, 2))
+        << "pixel " << i << ": " << Hex(f.At(50 + i, 60)) << " vs " << Hex(want);
   }
   // Placed by its top-left corner and nowhere else.
   for (auto [x, y] : {std::pair{49, 60}, {53, 60}, {50, 59}, {50, 61}}) {

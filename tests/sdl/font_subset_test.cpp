@@ -27,8 +27,8 @@ constexpr uint32_t kInk = 0xFFFFFF;
 
 // The tool's output, one text a line; empty (and `error` set) when it did not run.
 std::vector<std::string> RunTool(const std::string& arguments, std::string* error) {
-  const std::string command =
-      "/usr/bin/python3 '" + std::string(PULSEWAKE_SOURCE_DIR) + "/tools/game_texts.py' " + arguments + " 2>&1";
+  const std::string command = "/usr/bin/python3 '" + std::string(PULSEWAKE_SOURCE_DIR) +
+                              "/tools/game_texts.py' " + arguments + " 2>&1";
   std::vector<std::string> lines;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
@@ -82,7 +82,8 @@ std::vector<std::string> Pieces(const std::string& text, int font) {
     const auto c = static_cast<unsigned char>(text[i]);
     const size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
     std::string next = piece + text.substr(i, len);
-    if (!piece.empty() && platform::FontTextWidth(next.c_str(), static_cast<int>(next.size()), font) > kW - 40) {
+    if (!piece.empty() &&
+        platform::FontTextWidth(next.c_str(), static_cast<int>(next.size()), font) > kW - 40) {
       pieces.push_back(piece);
       piece = text.substr(i, len);
     } else {
@@ -133,7 +134,8 @@ std::string SubsetDifference(int shipped, int full, const std::string& text) {
         }
       }
     }
-    if (why.empty() && inked == 0 && text.find_first_not_of(' ') != std::string::npos) why = "no ink at all";
+    if (why.empty() && inked == 0 && text.find_first_not_of(' ') != std::string::npos)
+      why = "no ink at all";
   }
   SDL_FreeSurface(a);
   SDL_FreeSurface(b);
@@ -149,7 +151,8 @@ std::string SubsetDifference(int shipped, int full, const std::string& text) {
     const Frame ff = Drawn(piece, full);
     for (size_t i = 0; i < fs.pixels.size(); ++i) {
       if ((fs.pixels[i] & 0xFFFFFFu) != (ff.pixels[i] & 0xFFFFFFu)) {
-        return "drawn \"" + piece + "\" differs at (" + std::to_string(i % kW) + ", " + std::to_string(i / kW) + ")";
+        return "drawn \"" + piece + "\" differs at (" + std::to_string(i % kW) + ", " +
+               std::to_string(i / kW) + ")";
       }
     }
   }
@@ -161,7 +164,8 @@ class ShippedFont : public SdlPlatform {
   void SetUp() override {
     SdlPlatform::SetUp();
     if (!std::ifstream(kFullFont).good()) {
-      GTEST_SKIP() << "Debian's full face is not installed (" << kFullFont << ", package fonts-mplus)";
+      GTEST_SKIP() << "Debian's full face is not installed (" << kFullFont
+                   << ", package fonts-mplus)";
     }
     std::string error;
     texts_ = RunTool("", &error);
@@ -187,7 +191,8 @@ TEST_F(ShippedFont, EveryTextOfTheGameIsDrawnAsWithTheFullFaceAtEverySize) {
   }
   for (size_t k = 0; k < shipped_.size(); ++k) {
     for (const std::string& text : texts_) {
-      EXPECT_EQ(SubsetDifference(shipped_[k], full_[k], text), "") << '"' << text << "\" at " << kSizes[k] << " px";
+      EXPECT_EQ(SubsetDifference(shipped_[k], full_[k], text), "")
+          << '"' << text << "\" at " << kSizes[k] << " px";
     }
   }
 }
@@ -220,7 +225,8 @@ TEST_F(ShippedFont, ATextWithACharacterOutsideTheSubsetFailsTheCheckNamingIt) {
     const std::string text = "Left Click " + utf8;
     for (size_t k = 0; k < shipped_.size(); ++k) {
       const std::string why = SubsetDifference(shipped_[k], full_[k], text);
-      EXPECT_NE(why.find(Name(cp)), std::string::npos) << '"' << text << "\" at " << kSizes[k] << " px: " << why;
+      EXPECT_NE(why.find(Name(cp)), std::string::npos)
+          << '"' << text << "\" at " << kSizes[k] << " px: " << why;
     }
     // Past the glyph check, the pixels alone tell it too: the missing glyph is drawn as a box or
     // nothing, where the full face draws the character.

@@ -64,7 +64,8 @@ TEST(PictureFit, PointsMapBackToThePixelShown) {
   for (const FitCase& c : kCases) {
     SCOPED_TRACE(c.what);
     const PictureFit fit = FitPicture(c.width, c.height, c.ratio);
-    if (fit.scaling == Scaling::Smooth) continue;  // a device pixel there covers several game pixels
+    if (fit.scaling == Scaling::Smooth)
+      continue;  // a device pixel there covers several game pixels
     for (int g = 0; g < 640; ++g) {
       const double device = fit.x + (g + 0.5) * fit.width / 640.0;
       int x = 0, y = 0;

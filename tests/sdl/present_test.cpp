@@ -37,7 +37,8 @@ Screen ReadScreen() {
   SDL_SetRenderTarget(r, nullptr);
   SDL_GetRendererOutputSize(r, &s.width, &s.height);
   s.pixels.assign(static_cast<size_t>(s.width) * s.height, 0);
-  EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s.pixels.data(), s.width * 4), 0)
+  EXPECT_EQ(
+      SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, s.pixels.data(), s.width * 4), 0)
       << SDL_GetError();
   SDL_SetRenderTarget(r, target);
   return s;
@@ -45,7 +46,8 @@ Screen ReadScreen() {
 
 // A colour of its own for every game pixel, so a dropped, doubled or shifted pixel shows.
 uint32_t Pattern(int x, int y) {
-  return static_cast<uint32_t>(((x * 37) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 | ((x + y) * 11 & 0xFF)) |
+  return static_cast<uint32_t>(((x * 37) & 0xFF) << 16 | ((y * 53) & 0xFF) << 8 |
+                               ((x + y) * 11 & 0xFF)) |
          0x010101u;  // never black, so the bars tell apart
 }
 
@@ -99,7 +101,8 @@ TEST_P(Presented, PictureLandsWhereTheRuleSaysWithBlackAround) {
   int wrongOutside = 0;
   for (int y = 0; y < s.height; ++y) {
     for (int x = 0; x < s.width; ++x) {
-      const bool inside = x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
+      const bool inside =
+          x >= fit.x && x < fit.x + fit.width && y >= fit.y && y < fit.y + fit.height;
       const uint32_t p = s.At(x, y);
       if (inside && p != 0xFFFFFF) ++wrongInside;
       if (!inside && p != 0) ++wrongOutside;
@@ -118,12 +121,13 @@ TEST_P(Presented, PictureLandsWhereTheRuleSaysWithBlackAround) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, Presented,
-    ::testing::Values(SizeCase{"OneToOne", 640, 480, {0, 0, 640, 480, 1, Scaling::Whole}},
-                      SizeCase{"Double", 1280, 960, {0, 0, 1280, 960, 2, Scaling::Whole}},
-                      SizeCase{"FullHdBarsAllRound", 1920, 1080, {320, 60, 1280, 960, 2, Scaling::Whole}},
-                      SizeCase{"LaptopSharp", 1366, 768, {171, 0, 1024, 768, 2, Scaling::Sharp}},
-                      SizeCase{"TallWindowBarsAboveAndBelow", 800, 1000, {0, 200, 800, 600, 2, Scaling::Sharp}},
-                      SizeCase{"BelowOneSmooth", 400, 300, {0, 0, 400, 300, 1, Scaling::Smooth}}),
+    ::testing::Values(
+        SizeCase{"OneToOne", 640, 480, {0, 0, 640, 480, 1, Scaling::Whole}},
+        SizeCase{"Double", 1280, 960, {0, 0, 1280, 960, 2, Scaling::Whole}},
+        SizeCase{"FullHdBarsAllRound", 1920, 1080, {320, 60, 1280, 960, 2, Scaling::Whole}},
+        SizeCase{"LaptopSharp", 1366, 768, {171, 0, 1024, 768, 2, Scaling::Sharp}},
+        SizeCase{"TallWindowBarsAboveAndBelow", 800, 1000, {0, 200, 800, 600, 2, Scaling::Sharp}},
+        SizeCase{"BelowOneSmooth", 400, 300, {0, 0, 400, 300, 1, Scaling::Smooth}}),
     [](const ::testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 
 // Whole multiples: every game pixel is a k x k block of exactly its colour.
@@ -200,7 +204,8 @@ void ExpectSharp(const char* size) {
   EXPECT_GT(m.exact, 0.9 * sharpShare * fit.width)
       << size << ": soft across whole pixels, not just between them";
   EXPECT_GT(m.lowestLit, 0.55) << size << ": a one-pixel line all but vanished";
-  EXPECT_LT(m.highestLit - m.lowestLit, 0.3) << size << ": lines of the same width come out unevenly bright";
+  EXPECT_LT(m.highestLit - m.lowestLit, 0.3)
+      << size << ": lines of the same width come out unevenly bright";
   EXPECT_LT(m.brightestDark, 0.45) << size << ": the gaps between lines filled in";
 }
 
@@ -237,17 +242,23 @@ TEST_F(SdlPlatform, SharpScalingFollowsTheWindowFromSizeToSize) {
 // picture it is outside 0..639 / 0..479.
 struct PointCase {
   int width, height;  // the window
-  int wx, wy;         // where the pointer is in it
-  int gx, gy;         // the game pixel expected
+  int wx, wy;  // where the pointer is in it
+  int gx, gy;  // the game pixel expected
 };
 
 TEST_F(SdlPlatform, MouseMapsBackThroughTheScaling) {
   const PointCase cases[] = {
-      {1280, 960, 0, 0, 0, 0},       {1280, 960, 1, 1, 0, 0},        {1280, 960, 2, 3, 1, 1},
+      {1280, 960, 0, 0, 0, 0},
+      {1280, 960, 1, 1, 0, 0},
+      {1280, 960, 2, 3, 1, 1},
       {1280, 960, 1279, 959, 639, 479},
-      {1920, 1080, 320, 60, 0, 0},   {1920, 1080, 319, 59, -1, -1},  {1920, 1080, 1599, 1019, 639, 479},
+      {1920, 1080, 320, 60, 0, 0},
+      {1920, 1080, 319, 59, -1, -1},
+      {1920, 1080, 1599, 1019, 639, 479},
       {1920, 1080, 1600, 1020, 640, 480},
-      {1366, 768, 171, 0, 0, 0},     {1366, 768, 170, 0, -1, 0},     {1366, 768, 1194, 767, 639, 479},
+      {1366, 768, 171, 0, 0, 0},
+      {1366, 768, 170, 0, -1, 0},
+      {1366, 768, 1194, 767, 639, 479},
       {1366, 768, 1195, 100, 640, 62},  // (100.5 / 1.6) is row 62
   };
   for (const PointCase& c : cases) {

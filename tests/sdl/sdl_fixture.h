@@ -36,7 +36,8 @@ inline Frame ReadFrame() {
   SDL_Renderer* r = platform::sdl::PictureRenderer();
   EXPECT_NE(r, nullptr);
   if (r) {
-    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), kW * 4), 0)
+    EXPECT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, f.pixels.data(), kW * 4),
+              0)
         << SDL_GetError();
   }
   return f;

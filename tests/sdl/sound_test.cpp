@@ -265,11 +265,17 @@ TEST(SoundVolume, MapsTheGameScaleOntoTheMixerWithFullAndSilentEnds) {
     int highest;
   };
   const Case cases[] = {
-      {-100, 0, 0}, {0, 0, 0}, {1, 1, 1}, {255, 128, 128}, {1000, 128, 128},
+      {-100, 0, 0},
+      {0, 0, 0},
+      {1, 1, 1},
+      {255, 128, 128},
+      {1000, 128, 128},
       // The missions' music level: about 7 dB below full (the tracks are mastered to make up for it).
       {150, 56, 60},
       // The fade's steps stay audible until the end.
-      {5, 1, 1}, {145, 53, 57}, {75, 19, 22},
+      {5, 1, 1},
+      {145, 53, 57},
+      {75, 19, 22},
   };
   for (const Case& c : cases) {
     const int v = platform::sdl::MixerVolumeFor(c.volume);
@@ -333,7 +339,8 @@ TEST(ShippedMusic, EveryMissionIsHeardWithinThreeDecibelsOfTheTitle) {
     {
       Capture capture;
       EXPECT_EQ(platform::StartSound(sound, PlayType::Once), 0) << name;
-      for (int waited = 0; waited < 60000 && platform::IsSoundPlaying(sound) == 1; waited += 5) SDL_Delay(5);
+      for (int waited = 0; waited < 60000 && platform::IsSoundPlaying(sound) == 1; waited += 5)
+        SDL_Delay(5);
       EXPECT_EQ(platform::IsSoundPlaying(sound), 0) << name << " did not end";
       left = capture.Left();
     }
@@ -354,10 +361,11 @@ TEST(ShippedMusic, EveryMissionIsHeardWithinThreeDecibelsOfTheTitle) {
   };
   const Heard title = hear("title", 255);
   EXPECT_LE(title.peakDb, -1.0) << "title";
-  for (const char* mission : {"game_easy", "game_normal", "game_hard", "game_extra", "game_cantclear"}) {
+  for (const char* mission :
+       {"game_easy", "game_normal", "game_hard", "game_extra", "game_cantclear"}) {
     const Heard m = hear(mission, 150);
-    std::printf("heard: title %.2f dBFS RMS, %s at volume 150 %.2f dBFS RMS (peak %.2f dBFS)\n", title.rmsDb,
-                mission, m.rmsDb, m.peakDb);
+    std::printf("heard: title %.2f dBFS RMS, %s at volume 150 %.2f dBFS RMS (peak %.2f dBFS)\n",
+                title.rmsDb, mission, m.rmsDb, m.peakDb);
     EXPECT_NEAR(m.rmsDb, title.rmsDb, 3.0) << mission << " against the title";
     EXPECT_LE(m.peakDb, -1.0) << mission;
   }

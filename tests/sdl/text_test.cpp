@@ -60,7 +60,8 @@ class Font : public SdlPlatform {
   void SetUp() override {
     SdlPlatform::SetUp();
     path_ = FontPath();
-    if (path_.empty()) GTEST_SKIP() << "no font file: neither data/smart_font.otf nor fonts-dejavu-core";
+    if (path_.empty())
+      GTEST_SKIP() << "no font file: neither data/smart_font.otf nor fonts-dejavu-core";
     ASSERT_GT(platform::RegisterFontFile(path_.c_str()), 0);
   }
   std::string path_;
@@ -113,7 +114,8 @@ TEST_F(Font, WidthsMeasureThePrefixAskedFor) {
   const int font = platform::CreateFontFace(25);
   ASSERT_GE(font, 0);
   const int whole = platform::FontTextWidth("Pulsewake", 9, font);
-  EXPECT_EQ(platform::FontTextWidth("Pulsewake", 4, font), platform::FontTextWidth("Puls", 4, font));
+  EXPECT_EQ(platform::FontTextWidth("Pulsewake", 4, font),
+            platform::FontTextWidth("Puls", 4, font));
   EXPECT_LT(platform::FontTextWidth("Pulsewake", 4, font), whole);
   EXPECT_EQ(platform::FontTextWidth("Pulsewake", 900, font), whole) << "stops at the text's end";
   EXPECT_EQ(platform::FontTextWidth("Pulsewake", 0, font), 0);
@@ -240,7 +242,8 @@ TEST_F(Font, TextsWithNumbersLookAsIfRenderedWhole) {
     ASSERT_GE(font, 0);
     for (const char* text : {" 0.00", "12.34", "107.93", "After 5920m", "After 0m", "Score 1000",
                              "0123456789", "v1.0.2 ok", "9 . 9"}) {
-      SDL_Surface* whole = TTF_RenderUTF8_Solid(platform::sdl::FontOf(font), text, SDL_Color{255, 255, 255, 255});
+      SDL_Surface* whole =
+          TTF_RenderUTF8_Solid(platform::sdl::FontOf(font), text, SDL_Color{255, 255, 255, 255});
       ASSERT_NE(whole, nullptr) << text;
       FillBackground(kBackground);
       constexpr int kX = 7;

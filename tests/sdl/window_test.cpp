@@ -66,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DriverCase{"NoDisplayAtAll", nullptr, false, "no display"},
                       DriverCase{"DummyAskedFor", "dummy", true, ""},
                       DriverCase{"OffscreenAskedFor", "offscreen", true, ""},
-                      DriverCase{"UnknownDriver", "no_such_video_driver", false, "no_such_video_driver"}),
+                      DriverCase{"UnknownDriver", "no_such_video_driver", false,
+                                 "no_such_video_driver"}),
     [](const ::testing::TestParamInfo<DriverCase>& info) { return info.param.name; });
 
 // The dummy driver's display is 1024x768: no room for 2x, so the 640x480 window of old.
@@ -100,7 +101,8 @@ TEST(FullScreen, CoversTheDesktopScaledWithThePointerShown) {
   ASSERT_TRUE(platform::StartWindow(true, "Pulsewake")) << platform::LastError();
   SDL_Window* w = platform::sdl::Window();
   EXPECT_EQ(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "the game is aimed with the mouse: the pointer shows";
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE)
+      << "the game is aimed with the mouse: the pointer shows";
   // The whole 1024x768 display: 1024x768 sharp from 2x, no bars.
   platform::Present();
   const platform::sdl::PictureFit fit = platform::sdl::PresentedFit();
@@ -148,9 +150,9 @@ TEST_P(Close, PumpAnswersFalseFromTheCloseOn) {
   EXPECT_FALSE(platform::PumpEvents()) << "and stays closed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, Close,
-                         ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"Quit", false}),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Close, ::testing::Values(CloseCase{"CloseButton", true}, CloseCase{"Quit", false}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return info.param.name; });
 
 // Pushes one event from another thread once the pump is seen holding (the music paused), and
 // notes what it saw; a guard ends a pump that never returns so a fault fails instead of hanging.
@@ -197,8 +199,8 @@ class Releaser {
 
 struct HoldCase {
   const char* name;
-  Uint8 hold;       // the window event that starts the standstill
-  Uint8 release;    // the one that ends it
+  Uint8 hold;  // the window event that starts the standstill
+  Uint8 release;  // the one that ends it
   bool closeInstead;  // the window is closed while held
 };
 
@@ -254,11 +256,12 @@ TEST_P(Standstill, PumpHoldsWithTheMusicPausedUntilTheWindowIsBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Standstill,
-    ::testing::Values(
-        HoldCase{"FocusLostThenRegained", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED, false},
-        HoldCase{"MinimisedThenRestored", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED, false},
-        HoldCase{"FocusLostThenClosed", SDL_WINDOWEVENT_FOCUS_LOST, 0, true},
-        HoldCase{"MinimisedThenClosed", SDL_WINDOWEVENT_MINIMIZED, 0, true}),
+    ::testing::Values(HoldCase{"FocusLostThenRegained", SDL_WINDOWEVENT_FOCUS_LOST,
+                               SDL_WINDOWEVENT_FOCUS_GAINED, false},
+                      HoldCase{"MinimisedThenRestored", SDL_WINDOWEVENT_MINIMIZED,
+                               SDL_WINDOWEVENT_RESTORED, false},
+                      HoldCase{"FocusLostThenClosed", SDL_WINDOWEVENT_FOCUS_LOST, 0, true},
+                      HoldCase{"MinimisedThenClosed", SDL_WINDOWEVENT_MINIMIZED, 0, true}),
     [](const ::testing::TestParamInfo<HoldCase>& info) { return info.param.name; });
 
 // The abort's box is the end of the game: the music must not play on under it.
@@ -302,7 +305,9 @@ TEST(MouseButtons, SdlOrderBecomesLeftRightMiddleAndMoreButtonsFollow) {
       {SDL_BUTTON_LMASK | SDL_BUTTON_RMASK, 3},
       {SDL_BUTTON_X1MASK, 8},
       {SDL_BUTTON_X2MASK, 16},
-      {SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK | SDL_BUTTON_X1MASK | SDL_BUTTON_X2MASK, 31},
+      {SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK | SDL_BUTTON_X1MASK |
+           SDL_BUTTON_X2MASK,
+       31},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::sdl::GameButtonsFromSdl(c.sdl), c.game) << "SDL mask " << c.sdl;

@@ -18,11 +18,8 @@ std::vector<headless::Record> Drawings() {
       case headless::Call::Circle:
       case headless::Call::Box:
       case headless::Call::PlainText:
-      case headless::Call::FontText:
-        out.push_back(r);
-        break;
-      default:
-        break;
+      case headless::Call::FontText: out.push_back(r); break;
+      default: break;
     }
   }
   return out;

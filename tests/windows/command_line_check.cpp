@@ -88,11 +88,13 @@ int Parent(const char* table) {
     const size_t open2 = line.rfind('[');
     const size_t close2 = line.rfind(']');
     const size_t close1 = line.rfind(']', open2);
-    if (open1 == std::string::npos || open2 <= open1 || close1 == std::string::npos || close1 < open1) {
+    if (open1 == std::string::npos || open2 <= open1 || close1 == std::string::npos ||
+        close1 < open1) {
       std::printf("unreadable case: %s\n", line.c_str());
       return 1;
     }
-    cases.push_back({line.substr(0, line.find(' ')), Unescape(line.substr(open1 + 1, close1 - open1 - 1)),
+    cases.push_back({line.substr(0, line.find(' ')),
+                     Unescape(line.substr(open1 + 1, close1 - open1 - 1)),
                      Unescape(line.substr(open2 + 1, close2 - open2 - 1))});
   }
 
@@ -106,9 +108,10 @@ int Parent(const char* table) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-      std::printf("FAIL cannot start a child for %s (error %lu)\n", Shown(c.raw).c_str(), GetLastError());
+    if (!CreateProcessW(self, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      std::printf("FAIL cannot start a child for %s (error %lu)\n", Shown(c.raw).c_str(),
+                  GetLastError());
       ++failures;
       continue;
     }
@@ -117,12 +120,15 @@ int Parent(const char* table) {
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    const char* got = status == 2 ? "full" : status == 3 ? "window"
-                    : status == 4 ? "(the child got another command line)"
-                    : status == 5 ? "(another command-line text)" : "(unexpected status)";
+    const char* got = status == 2   ? "full"
+                      : status == 3 ? "window"
+                      : status == 4 ? "(the child got another command line)"
+                      : status == 5 ? "(another command-line text)"
+                                    : "(unexpected status)";
     const bool ok = c.expected == got;
     failures += !ok;
-    std::printf("%s %-6s %s -> %s\n", ok ? "ok  " : "FAIL", got, Shown(c.raw).c_str(), Shown(c.text).c_str());
+    std::printf("%s %-6s %s -> %s\n", ok ? "ok  " : "FAIL", got, Shown(c.raw).c_str(),
+                Shown(c.text).c_str());
   }
   SetEnvironmentVariableW(kRawVariable, nullptr);
   std::printf("%zu cases, %d failed\n", cases.size(), failures);

@@ -50,9 +50,11 @@ void SleepMilliseconds(int ms) {
   // clock turned over between the caller's reading and this one (or the thread was preempted in
   // between). An absolute deadline also survives being interrupted by a signal.
   const int64_t nowMs = MonotonicNs() / 1000000;
-  const bool fresh = lastReadingMs >= 0 && nowMs - lastReadingMs <= kReadingFreshMs && nowMs >= lastReadingMs;
+  const bool fresh =
+      lastReadingMs >= 0 && nowMs - lastReadingMs <= kReadingFreshMs && nowMs >= lastReadingMs;
   const int64_t endMs = (fresh ? lastReadingMs : nowMs) + ms;
-  const timespec until{static_cast<time_t>(endMs / 1000), static_cast<long>(endMs % 1000) * 1000000L};
+  const timespec until{static_cast<time_t>(endMs / 1000),
+                       static_cast<long>(endMs % 1000) * 1000000L};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
 }

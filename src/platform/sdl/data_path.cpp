@@ -33,7 +33,8 @@ std::string DataRoot() {
 bool IsRelative(const char* path) {
   if (path[0] == '/' || path[0] == '\\') return false;
   // "C:..." on Windows.
-  return !(((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':');
+  return !(((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+           path[1] == ':');
 }
 
 }  // namespace

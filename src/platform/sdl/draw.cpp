@@ -23,7 +23,7 @@ uint8_t blendAlpha = 255;
 
 struct Picture {
   SDL_Texture* withAlpha = nullptr;  // the PNG as it is, transparency included
-  SDL_Texture* opaque = nullptr;     // the same pixels with the alpha channel ignored
+  SDL_Texture* opaque = nullptr;  // the same pixels with the alpha channel ignored
   int width = 0;
   int height = 0;
 };
@@ -33,7 +33,8 @@ std::vector<Picture> pictures;
 bool PrepareColor(uint32_t color) {
   SDL_Renderer* r = platform::sdl::PictureRenderer();
   if (r == nullptr) return false;
-  SDL_SetRenderDrawBlendMode(r, blendMode == BlendMode::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawBlendMode(
+      r, blendMode == BlendMode::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(r, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF, blendAlpha);
   return true;
 }
@@ -161,7 +162,8 @@ namespace platform {
 
 void SetBlendMode(BlendMode mode, int factor) {
   blendMode = mode == BlendMode::Alpha ? BlendMode::Alpha : BlendMode::None;
-  blendAlpha = blendMode == BlendMode::Alpha ? static_cast<uint8_t>(std::clamp(factor, 0, 255)) : 255;
+  blendAlpha =
+      blendMode == BlendMode::Alpha ? static_cast<uint8_t>(std::clamp(factor, 0, 255)) : 255;
 }
 
 int LoadPicture(const char* path) {
@@ -171,8 +173,8 @@ int LoadPicture(const char* path) {
   if (loaded == nullptr) return -1;
   // One known 32-bit layout, so the opaque twin is made by setting every alpha byte.
   SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-  const bool hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) ||
-                        SDL_HasColorKey(loaded) == SDL_TRUE;
+  const bool hasAlpha =
+      SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded) == SDL_TRUE;
   SDL_FreeSurface(loaded);
   if (surface == nullptr) return -1;
 
@@ -183,7 +185,8 @@ int LoadPicture(const char* path) {
   if (p.withAlpha != nullptr && hasAlpha) {
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+      auto* row =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
       for (int x = 0; x < surface->w; ++x) row[x] |= 0xFF000000u;
     }
     SDL_UnlockSurface(surface);

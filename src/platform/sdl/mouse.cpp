@@ -30,7 +30,8 @@ int GameButtonsFromSdl(uint32_t sdlMask) {
   if (sdlMask & SDL_BUTTON_RMASK) buttons |= 2;
   if (sdlMask & SDL_BUTTON_MMASK) buttons |= 4;
   // Buttons past the third keep SDL's order, in the bits after the first three.
-  buttons |= static_cast<int>(sdlMask & ~(SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK) & 0x7FFFFFFFu);
+  buttons |= static_cast<int>(sdlMask & ~(SDL_BUTTON_LMASK | SDL_BUTTON_MMASK | SDL_BUTTON_RMASK) &
+                              0x7FFFFFFFu);
   return buttons;
 }
 

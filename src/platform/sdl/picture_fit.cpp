@@ -34,8 +34,10 @@ PictureFit FitPicture(int spaceWidth, int spaceHeight, double pixelRatio) {
 
   // The largest 4:3 area that fits, and which side of the space limits it.
   const bool heightLimits = static_cast<int64_t>(width) * 3 >= static_cast<int64_t>(height) * 4;
-  const int fittedWidth = heightLimits ? static_cast<int>(static_cast<int64_t>(height) * 4 / 3) : width;
-  const int fittedHeight = heightLimits ? height : static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
+  const int fittedWidth =
+      heightLimits ? static_cast<int>(static_cast<int64_t>(height) * 4 / 3) : width;
+  const int fittedHeight =
+      heightLimits ? height : static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
   const int limitingSide = heightLimits ? height : width;
 
   const int whole = width / kWidth < height / kHeight ? width / kWidth : height / kHeight;

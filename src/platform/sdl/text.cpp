@@ -128,7 +128,8 @@ bool MakeGlyphs(int font) {
     const Uint32 ch = static_cast<unsigned char>(kGlyphChars[i]);
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
     bool ok = TTF_GlyphMetrics32(f, ch, &minX, &maxX, &minY, &maxY, &g.advance) == 0;
-    SDL_Surface* surface = ok ? TTF_RenderGlyph32_Solid(f, ch, SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* surface =
+        ok ? TTF_RenderGlyph32_Solid(f, ch, SDL_Color{255, 255, 255, 255}) : nullptr;
     if (surface) {
       // A glyph reaching left of its pen position is rendered from its leftmost pixel.
       g.left = std::min(0, minX);
@@ -242,7 +243,8 @@ int RegisterFontFile(const char* path) {
   SDL_RWclose(file);
   if (bytes->empty()) return 0;
 
-  TTF_Font* probe = TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, 12);
+  TTF_Font* probe =
+      TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1, 12);
   if (probe == nullptr) return 0;
   const long faces = TTF_FontFaces(probe);
   TTF_CloseFont(probe);
@@ -254,7 +256,8 @@ int RegisterFontFile(const char* path) {
 int CreateFontFace(int size) {
   if (fontFiles.empty() || size <= 0 || !EnsureTtf()) return -1;
   const std::vector<uint8_t>& bytes = *fontFiles.back();
-  TTF_Font* font = TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
+  TTF_Font* font =
+      TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, size);
   if (font == nullptr) return -1;
   TTF_SetFontSize(font, PointSizeForHeight(font, size));
   TTF_SetFontHinting(font, TTF_HINTING_MONO);
@@ -265,7 +268,8 @@ int CreateFontFace(int size) {
 
 void DrawFontText(int x, int y, const char* text, uint32_t color, int font) {
   if (text == nullptr || text[0] == '\0' || FindFont(font) == nullptr) return;
-  if (std::strpbrk(text, "0123456789") != nullptr && DrawWithGlyphs(x, y, text, color, font)) return;
+  if (std::strpbrk(text, "0123456789") != nullptr && DrawWithGlyphs(x, y, text, color, font))
+    return;
   const CachedText* t = Rendered(font, text);
   if (t == nullptr) return;
   Tint(t->texture, color);

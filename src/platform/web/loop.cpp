@@ -34,7 +34,8 @@ bool unfocused = false;
 double dueAt = 0;  // game-clock ms (fractional) of the next pass
 double frameInterval = 1000.0 / 60;  // the page's frame spacing, as measured
 double lastStart = -1;  // page-clock ms of the latest frame callback, to measure the spacing
-double lastEnd = -1;  // page-clock ms when the latest running frame callback returned; -1 after a standstill
+// Page-clock ms when the latest running frame callback returned; -1 after a standstill.
+double lastEnd = -1;
 
 bool (*loopPass)() = nullptr;
 int notedScene = -1;
@@ -71,7 +72,8 @@ void Start() {
   started = true;
   wallStart = std::floor(emscripten_date_now() - emscripten_get_now());
   EmscriptenVisibilityChangeEvent status;
-  if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS) hidden = status.hidden;
+  if (emscripten_get_visibility_status(&status) == EMSCRIPTEN_RESULT_SUCCESS)
+    hidden = status.hidden;
   StandStillOrGoOn();
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
 }

@@ -31,8 +31,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_layout(double cssWidth, double css
     SDL_SetWindowSize(window, lastFit.width, lastFit.height);
   }
   emscripten_set_canvas_element_size(kCanvas, lastFit.width, lastFit.height);
-  emscripten_set_element_css_size(kCanvas, lastFit.width / pixelRatio,
-                                  lastFit.height / pixelRatio);
+  emscripten_set_element_css_size(kCanvas, lastFit.width / pixelRatio, lastFit.height / pixelRatio);
   // Placed on whole device pixels (centring by layout could land it on a half one and blur it).
   EM_ASM(
       {

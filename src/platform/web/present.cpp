@@ -84,8 +84,9 @@ void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
   // picture is ARGB8888 here (no window renderer to prefer another): one pass swaps red and blue.
   if (picture->format->format == SDL_PIXELFORMAT_ARGB8888) {
     for (int row = 0; row < kScreenHeight; ++row) {
-      const auto* in = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
-                                                         static_cast<ptrdiff_t>(row) * picture->pitch);
+      const auto* in =
+          reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                            static_cast<ptrdiff_t>(row) * picture->pitch);
       uint32_t* out = rgba.data() + static_cast<size_t>(row) * kScreenWidth;
       for (int i = 0; i < kScreenWidth; ++i) {
         const uint32_t p = in[i];
@@ -98,7 +99,8 @@ void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
     for (uint32_t& p : rgba) p |= 0xFF000000u;
   }
   const int scaling = fit.scaling == Scaling::Whole ? 0 : fit.scaling == Scaling::Sharp ? 1 : 2;
-  if (!pulsewake_show_picture(rgba.data(), fit.x, fit.y, fit.width, fit.height, fit.factor, scaling) &&
+  if (!pulsewake_show_picture(rgba.data(), fit.x, fit.y, fit.width, fit.height, fit.factor,
+                              scaling) &&
       !reported) {
     reported = true;
     SDL_Log("the canvas gives no 2D context: nothing can be shown");

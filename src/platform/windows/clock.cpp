@@ -51,7 +51,8 @@ void ReleaseSdlTimerResolution() {
 
 void MakeTimer() {
   timerMade = true;
-  timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, TIMER_ALL_ACCESS);
+  timer = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                 TIMER_ALL_ACCESS);
   highResolution = timer != nullptr;
   // Windows before 10 1803 refuses the flag: an ordinary timer then wakes on the system tick,
   // which the sleep raises to 1 ms while it waits.
@@ -68,7 +69,9 @@ void SleepUntil(uint64_t until, uint64_t frequency) {
       // A relative due time, in 100-ns units rounded up: an absolute one would be on the wall
       // clock, which a time adjustment can move under us; the deadline stays on the counter.
       LARGE_INTEGER due;
-      due.QuadPart = -static_cast<LONGLONG>(left / frequency * 10000000u + (left % frequency * 10000000u + frequency - 1) / frequency);
+      due.QuadPart =
+          -static_cast<LONGLONG>(left / frequency * 10000000u +
+                                 (left % frequency * 10000000u + frequency - 1) / frequency);
       if (SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) &&
           WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0) {
         continue;
@@ -105,7 +108,8 @@ void SleepMilliseconds(int ms) {
   // the wait ends at the start of the millisecond that reading + ms names, on the fine counter.
   // Counting from a new reading instead would wake a whole millisecond late whenever the clock
   // turned over between the caller's reading and this one.
-  const bool fresh = lastReadingMs >= 0 && nowMs >= lastReadingMs && nowMs - lastReadingMs <= kReadingFreshMs;
+  const bool fresh =
+      lastReadingMs >= 0 && nowMs >= lastReadingMs && nowMs - lastReadingMs <= kReadingFreshMs;
   const auto endMs = static_cast<uint64_t>((fresh ? lastReadingMs : nowMs) + ms);
   // The first counter value in that millisecond (rounded up, so never before it).
   const uint64_t until = endMs / 1000u * f + (endMs % 1000u * f + 999u) / 1000u;
