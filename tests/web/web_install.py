@@ -200,26 +200,10 @@ def main():
     if not os.path.isfile(os.path.join(DIST, WORKER)):
         print('FAIL: the site has no %s' % WORKER)
         return 1
-    failures = []
     cases = [('installable', installable), ('offline after one visit', offline),
              ('an update replaces the kept build', update), ('a worker refused', refused)]
-    for name, test in cases:
-        log('-- ' + name)
-        try:
-            with browser.Session(DIST) as s:
-                test(s)
-                s.drain()
-                if s.console_errors:
-                    raise Failure('the console shows errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (name, e))
-            failures.append(name)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    print('PASS: installable, plays offline after one visit, an update replaces the kept build, '
-          'and plays without a worker')
-    return 0
+    return browser.run_cases(DIST, cases, 'installable, plays offline after one visit, an update '
+                             'replaces the kept build, and plays without a worker', log, sys.argv[1:])
 
 
 if __name__ == '__main__':

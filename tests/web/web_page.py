@@ -313,7 +313,6 @@ def main():
     browser.require(DIST)
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
-    failures = []
     cases = [
         ('1366x768 window', (1366, 768), desktop),
         ('pixel ratio change', (1366, 768), ratio_change),
@@ -322,34 +321,8 @@ def main():
         ('640x480 frame', (1024, 768), framed),
         ('no full screen', (1024, 768), no_fullscreen),
     ]
-    only = sys.argv[1:]  # case names, to run a few of them
-    unknown = set(only) - set(name for name, _, _ in cases)
-    if unknown:
-        print('FAIL: no such case: %s (the cases: %s)'
-              % (', '.join(sorted(unknown)), ', '.join(name for name, _, _ in cases)))
-        return 2
-    for name, window, test in cases:
-        if only and name not in only:
-            continue
-        log('-- ' + name)
-        try:
-            with browser.Session(DIST, window=window) as s:
-                test(s)
-                s.drain()
-                if s.console_errors:
-                    raise Failure('the console shows errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (name, e))
-            failures.append(name)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    if only:
-        print('PASS (only %s)' % ', '.join(only))
-        return 0
-    print('PASS: the page fits a desktop window, a change of pixel ratio, a phone both ways and a '
-          '640x480 frame')
-    return 0
+    return browser.run_cases(DIST, cases, 'the page fits a desktop window, a change of pixel ratio, a '
+                             'phone both ways and a 640x480 frame', log, sys.argv[1:])
 
 
 if __name__ == '__main__':

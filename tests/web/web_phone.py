@@ -259,28 +259,9 @@ def muted(s):
 
 def main():
     browser.require(DIST)
-    failures = []
     cases = [('a phone upright', upright), ('a phone on its side', on_its_side)]
-    only = sys.argv[1:]  # case names, to run some of them
-    for name, test in cases:
-        if only and name not in only:
-            continue
-        log('-- ' + name)
-        try:
-            with browser.Session(DIST) as s:
-                test(s)
-                s.drain()
-                if s.console_errors:
-                    raise Failure('the console shows errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (name, e))
-            failures.append(name)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    print('PASS: a phone is asked to tap and turn, reaches full screen, sees the paused note and goes '
-          'on without a move, and mutes')
-    return 0
+    return browser.run_cases(DIST, cases, 'a phone is asked to tap and turn, reaches full screen, sees '
+                             'the paused note and goes on without a move, and mutes', log, sys.argv[1:])
 
 
 if __name__ == '__main__':
