@@ -302,7 +302,7 @@ TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) 
     // The player clicks all over the field meanwhile: none of it may count.
     headless::SetMouse(pass % 3 == 0 ? 1 : 0, (pass * 37) % 640, (pass * 11) % 480);
     ASSERT_TRUE(IsWatching());
-    RunPass();
+    PumpFrameAndWait();
     watched.push_back(PictureAndSound());
   }
   ASSERT_EQ(GetScene(), SceneId::Result);
@@ -316,18 +316,18 @@ TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) 
     ASSERT_EQ(watched[i], original.missionPasses[i]) << "mission pass " << i;
 
   // The result shows: the player has the mouse again, and a click goes on as in any game.
-  RunPass();
+  PumpFrameAndWait();
   headless::SetMouse(0, 320, 240);
-  RunPass();
+  PumpFrameAndWait();
   EXPECT_FALSE(IsWatching());
   headless::SetMouse(1, 320, 240);
-  RunPass();
+  PumpFrameAndWait();
   headless::SetMouse(0, 320, 240);
-  RunPass();
+  PumpFrameAndWait();
   headless::SetMouse(1, 320, 240);
-  RunPass();
+  PumpFrameAndWait();
   headless::SetMouse(0, 320, 240);
-  RunPass();
+  PumpFrameAndWait();
   EXPECT_EQ(GetScene(), SceneId::Title);
 }
 

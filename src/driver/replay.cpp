@@ -172,7 +172,7 @@ WatchedRun WatchRecord(const MissionRecord& record) {
     StartGame(false);
     StartWatching(record);
     for (long long pass = 0; pass < limit && GetScene() != SceneId::Result; ++pass) {
-      if (!RunPass()) break;
+      if (!PumpFrameAndWait()) break;
     }
   } catch (const headless::ProcessEnded&) {
     return run;
