@@ -20,6 +20,9 @@ import re
 import sys
 
 RULE_FOLDERS = ('app', 'assets', 'input', 'scenes', 'mission', 'results')
+# Sources in those folders whose texts never reach the game's picture: a shared run's refusal
+# reasons are shown by the page and printed by the replay tool, in the browser's or terminal's font.
+NEVER_DRAWN = ('app/run_link.cpp', 'app/run_link.h')
 
 # A printf conversion: flags, width, precision, length, type.
 CONVERSION = re.compile(r'%([-+ #0]*)(\d*|\*)(?:\.(\d*|\*))?(hh|h|ll|l|L|j|z|t)?([diouxXfFeEgGcsp%])')
@@ -106,7 +109,7 @@ def game_texts(src):
     for folder in RULE_FOLDERS:
         base = os.path.join(src, folder)
         for name in sorted(os.listdir(base)):
-            if not name.endswith(('.cpp', '.h')):
+            if not name.endswith(('.cpp', '.h')) or folder + '/' + name in NEVER_DRAWN:
                 continue
             with open(os.path.join(base, name), encoding='utf-8') as f:
                 code = f.read()
