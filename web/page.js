@@ -158,18 +158,27 @@
   var pressedNote = false;  // a press on the note's layer that has not yet become its click
   var hideTimer = 0;
 
-  // Beside the picture where there is room (below it, else above it); over it, dimmed, where not.
+  // Beside the picture where there is room (below it, else above it), else in the header in place
+  // of the how-to words; over the picture, dimmed, only where there is neither.
   function placePaused() {
     if (pausedNote.hidden) return;
     var s = stage.getBoundingClientRect(), c = canvas.getBoundingClientRect();
     var text = pausedNote.firstElementChild, band;
+    var howto = header.querySelector('.howto').getBoundingClientRect();
     pausedNote.className = '';
+    text.style.left = text.style.width = text.style.height = '';
     if (s.bottom - c.bottom >= 40) {
       band = Math.min(s.bottom - c.bottom, 80);
       text.style.top = Math.round(c.bottom - s.top + (band - text.offsetHeight) / 2) + 'px';
     } else if (c.top - s.top >= 40) {
       band = Math.min(c.top - s.top, 80);
       text.style.top = Math.round(c.top - s.top - band + (band - text.offsetHeight) / 2) + 'px';
+    } else if (!fullElement() && howto.height > 0 && howto.width >= 160) {
+      pausedNote.className = 'header';
+      text.style.left = Math.round(howto.left) + 'px';
+      text.style.width = Math.round(howto.width) + 'px';
+      text.style.top = Math.floor(howto.top) + 'px';
+      text.style.height = Math.ceil(howto.height) + 'px';
     } else {
       pausedNote.className = 'dim';
       text.style.top = '';

@@ -46,7 +46,12 @@
     box.hidden = !visible;
     box.className = below ? 'below' : '';
     if (below) stage.parentNode.insertBefore(box, stage.nextSibling);
-    else header.insertBefore(box, document.getElementById('full'));
+    else {
+      // Beside the page's controls while they sit in the header; they move beside the picture
+      // where there is no header.
+      var controls = document.getElementById('controls');
+      header.insertBefore(box, controls && controls.parentNode === header ? controls : null);
+    }
     window.dispatchEvent(new Event('resize'));
   }
   window.addEventListener('resize', function () { requestAnimationFrame(place); });
