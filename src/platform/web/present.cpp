@@ -4,6 +4,11 @@
 // then smoothed down for the sharp size, smoothed below 1x. Without a GPU this costs the browser
 // far less than WebGL, whose context in software is slowest exactly at the sharp sizes and on a
 // busy machine. SDL's WebGL renderer is still used when SDL_RENDER_DRIVER names one.
+//
+// Every canvas asks for a CPU bitmap (willReadFrequently: nothing is read back). WebKitGTK without
+// a GPU otherwise draws canvases through GL in software, where even an unchanged picture copied
+// each pass halves its frame rate; Chromium without a GPU draws on the CPU anyway, and with one
+// it only uploads the finished picture.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -30,13 +35,14 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
   var canvas = Module.canvas;
   var s = Module.pulsewakeShown;
   if (!s) {
-    var context = canvas.getContext('2d', { alpha: false });
+    var cpu = { alpha: false, willReadFrequently: true };  // see the top of this file
+    var context = canvas.getContext('2d', cpu);
     if (!context) return 0;
     var source = document.createElement('canvas');
     source.width = 640;
     source.height = 480;
     s = Module.pulsewakeShown = {
-      context: context, source: source, sourceContext: source.getContext('2d'),
+      context: context, source: source, sourceContext: source.getContext('2d', cpu),
       image: new ImageData(640, 480), blownUp: null, blownUpContext: null, factor: 0
     };
   }
@@ -49,7 +55,7 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
       s.blownUp = document.createElement('canvas');
       s.blownUp.width = 640 * factor;
       s.blownUp.height = 480 * factor;
-      s.blownUpContext = s.blownUp.getContext('2d', { alpha: false });
+      s.blownUpContext = s.blownUp.getContext('2d', { alpha: false, willReadFrequently: true });
       s.factor = factor;
     }
     s.blownUpContext.imageSmoothingEnabled = false;
