@@ -43,22 +43,6 @@ def log(text):
     print(text, flush=True)
 
 
-def page_message(s, seconds=30, kind='error'):
-    """The page's message once it shows as `kind` ('error', or 'news' for good news, which must not
-    show in the error colour)."""
-    text = s.wait_for('a message on the page shown as %s' % kind, seconds, lambda: s.js(
-        '(function(){var e=document.getElementById("status");'
-        'return e && e.className===%s && !document.getElementById("cover").hidden'
-        ' ? e.textContent : "";})()' % json.dumps(kind)))
-    if kind != 'error':
-        colours = s.js('(function(){var e=document.getElementById("status"), c=e.className;'
-                       'var shown=getComputedStyle(e).color; e.className="error";'
-                       'var error=getComputedStyle(e).color; e.className=c; return [shown, error];})()')
-        if colours[0] == colours[1]:
-            raise Failure('%r shows in the error colour %s' % (text, colours[1]))
-    return text
-
-
 def site_files(site):
     """The names index.html gives the game's files: {'js': ..., 'wasm': ..., 'data': ...}."""
     html = open(os.path.join(site, 'index.html'), encoding='utf-8').read()
@@ -107,7 +91,7 @@ def check_message(s, url, words, before=None, retry=None, browser_word=False, ki
     """The message names every one of `words`; Retry (or the label given) shows when asked for;
     "browser" only where the browser is the cause, and never the toolchain's advice."""
     s.open(url, before=before)
-    text = page_message(s, kind=kind)
+    text = s.message(kind=kind)
     for w in words:
         if w.lower() not in text.lower():
             raise Failure('the message %r does not mention %r' % (text, w))
@@ -122,28 +106,6 @@ def check_message(s, url, words, before=None, retry=None, browser_word=False, ki
     if not retry and shown:
         raise Failure('a %r button where retrying cannot help' % shown)
     log('  message: ' + text.replace('\n', ' / ') + ('  [%s]' % shown if shown else ''))
-
-
-def old_page(s, old_html):
-    """Serves `old_html` for the page itself once, as a browser that kept an earlier build's page
-    would show it; everything after that (the page's own requests) comes from the server."""
-    served = []
-
-    def answer(message):
-        if message.get('method') != 'Fetch.requestPaused' or served:
-            return
-        served.append(True)
-        params = message['params']
-        for method, args in (
-                ('Fetch.fulfillRequest', {'requestId': params['requestId'], 'responseCode': 200,
-                                          'responseHeaders': [{'name': 'Content-Type',
-                                                               'value': 'text/html; charset=utf-8'}],
-                                          'body': base64.b64encode(old_html.encode()).decode()}),
-                ('Fetch.disable', {})):
-            s.next_id += 1
-            s.ws.send(json.dumps({'id': s.next_id, 'method': method, 'params': args}))
-    s.on_event = answer
-    s.call('Fetch.enable', patterns=[{'urlPattern': s.url, 'resourceType': 'Document'}])
 
 
 def server_page(s, status, html):
@@ -219,7 +181,7 @@ def main():
         updated = variant(tmp, 'updated', update)
 
         def stale(s):
-            old_page(s, old_html)
+            s.serve_page_once(old_html)
             check_message(s, s.url, ['new version'], retry='Reload', kind='news')
             if s.js('document.body.dataset.data') != names['data']:
                 raise Failure('the page shown is not the earlier one')
@@ -314,7 +276,7 @@ def error_in_play(s):
     # The page's pass hook is called from inside the pass: what it throws leaves the program the way
     # a trap in the program would.
     s.js('Module.pulsewakePass = function () { throw new Error("injected fault in a pass"); }; true')
-    text = page_message(s, 10)
+    text = s.message(10)
     if 'has stopped' not in text or 'Reload' not in text:
         raise Failure('after an error in play the page says %r' % text)
     if 'injected fault' in text or 'assertions' in text.lower():

@@ -9,6 +9,10 @@ Against copies of the built site (dist/web or PULSEWAKE_WEB_DIST), served from a
   - an update: a second build put in the first one's place; an online reload runs the new build,
     and once it is kept the first build's files are gone from the cache (only the new build's are
     there);
+  - an earlier page after an update: the page of the first build, as a tab left open over the
+    update loads it, asks for its files from the new build's worker, which no longer keeps them
+    (nor does the browser's own cache); it says a new version is out (as news, never that a file
+    is damaged or missing);
   - a browser that refuses the worker: the page plays as without one, with no error.
 The console must show no error.
 """
@@ -186,6 +190,34 @@ def update(s):
         % (new, len(held) - 1, old))
 
 
+def earlier_page(s):
+    first = hashed_files(s.site)
+    old_html = open(os.path.join(s.site, 'index.html'), encoding='utf-8').read()
+    s.open(s.url)
+    play(s)
+    wait_kept(s, first, 'the first build kept')
+    old, _ = new_build(s.site)
+    reload(s)
+    s.wait_gate()
+    wait_kept(s, hashed_files(s.site), 'the new build kept, the first one dropped')
+    # The browser's own cache no longer holds the first build's files either (6 MB of data do not
+    # stay there long); the worker's cache is left as it is.
+    s.call('Network.clearBrowserCache')
+    s.serve_page_once(old_html)
+    reload(s)
+    text = s.message(kind='news')
+    if 'new version' not in text.lower():
+        raise Failure('the earlier page says %r, not that a new version is out' % text)
+    if s.js('document.body.dataset.data') != old:
+        raise Failure('the page shown is not the earlier one')
+    if not s.js('!!navigator.serviceWorker.controller'):
+        raise Failure('no worker controls the earlier page')
+    # The browser logs the server's 404 for the file that is gone; that one is expected.
+    s.drain()
+    s.console_errors = [e for e in s.console_errors if 'status of 404' not in e]
+    log('  the earlier page, its files no longer kept: ' + text.replace('\n', ' / '))
+
+
 def refused(s):
     s.open(s.url, before='ServiceWorkerContainer.prototype.register = function () {'
                          '  return Promise.reject(new DOMException("refused", "SecurityError")); };')
@@ -201,7 +233,8 @@ def main():
         print('FAIL: the site has no %s' % WORKER)
         return 1
     cases = [('installable', installable), ('offline after one visit', offline),
-             ('an update replaces the kept build', update), ('a worker refused', refused)]
+             ('an update replaces the kept build', update),
+             ('an earlier page after an update', earlier_page), ('a worker refused', refused)]
     return browser.run_cases(DIST, cases, 'installable, plays offline after one visit, an update '
                              'replaces the kept build, and plays without a worker', log, sys.argv[1:])
 

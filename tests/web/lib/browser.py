@@ -204,6 +204,73 @@ class Session(session.Session):
         self.call('Emulation.setEmulatedMedia', media='screen')
         self.call('Emulation.setEmulatedMedia', media='')
 
+    # --- the page's own words -------------------------------------------------------------------
+    def message(self, seconds=30, kind='error'):
+        """The page's message once it shows as `kind` ('error', or 'news' for good news, which must
+        not show in the error colour)."""
+        text = self.wait_for('a message on the page shown as %s' % kind, seconds, lambda: self.js(
+            '(function(){var e=document.getElementById("status");'
+            'return e && e.className===%s && !document.getElementById("cover").hidden'
+            ' ? e.textContent : "";})()' % json.dumps(kind)))
+        if kind != 'error':
+            colours = self.js('(function(){var e=document.getElementById("status"), c=e.className;'
+                              'var shown=getComputedStyle(e).color; e.className="error";'
+                              'var error=getComputedStyle(e).color; e.className=c; return [shown, error];})()')
+            if colours[0] == colours[1]:
+                raise Failure('%r shows in the error colour %s' % (text, colours[1]))
+        return text
+
+    def call_in(self, session_id, method, **params):
+        """call() in a target attached in flat mode (a service worker), by its session id."""
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({'id': my_id, 'sessionId': session_id, 'method': method, 'params': params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get('id') == my_id:
+                if message.get('error'):
+                    raise Failure('%s: %s' % (method, message['error']))
+                return message.get('result', {})
+            self._note(message)
+
+    def serve_page_once(self, html):
+        """The next load of the page's own address gets `html`, as a browser that kept an earlier
+        build's page shows it; everything after that (the page's own requests) goes to the server.
+        Where the site's worker controls the page it asks the network for the page itself, so the
+        answer is given in the worker's requests."""
+        session_id = None
+        if self.js('!!(navigator.serviceWorker && navigator.serviceWorker.controller)'):
+            workers = [t for t in self.call('Target.getTargets')['targetInfos']
+                       if t['type'] == 'service_worker' and t['url'].startswith(self.url)]
+            if len(workers) != 1:
+                raise Failure('a worker controls the page, but the browser lists %d of the site' % len(workers))
+            session_id = self.call('Target.attachToTarget', targetId=workers[0]['targetId'],
+                                   flatten=True)['sessionId']
+        served = []
+
+        def send(method, params):
+            self.next_id += 1
+            message = {'id': self.next_id, 'method': method, 'params': params}
+            if session_id:
+                message['sessionId'] = session_id
+            self.ws.send(json.dumps(message))
+
+        def answer(message):
+            if (message.get('method') != 'Fetch.requestPaused' or served
+                    or message.get('sessionId') != session_id):
+                return
+            served.append(True)
+            send('Fetch.fulfillRequest', {'requestId': message['params']['requestId'], 'responseCode': 200,
+                                          'responseHeaders': [{'name': 'Content-Type',
+                                                               'value': 'text/html; charset=utf-8'}],
+                                          'body': base64.b64encode(html.encode()).decode()})
+            send('Fetch.disable', {})
+        self.on_event = answer
+        if session_id:
+            self.call_in(session_id, 'Fetch.enable', patterns=[{'urlPattern': self.url}])
+        else:
+            self.call('Fetch.enable', patterns=[{'urlPattern': self.url, 'resourceType': 'Document'}])
+
     # --- the canvas ----------------------------------------------------------------------------
     def shot(self, clip_canvas=True, as_game=True):
         """The canvas (width, height, RGB bytes): as the game's 640x480 pixels, or as shown in
