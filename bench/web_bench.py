@@ -35,6 +35,9 @@ CPU-bound program on every core beside the browser (as a player's other tabs do)
 opengles2 puts the picture on the canvas through SDL's WebGL renderer instead of the 2D copy.
 --browser webkit drives WebKitGTK (MiniBrowser on Xvfb, its WebGL on llvmpipe) through
 WebKitWebDriver.
+
+--json FILE (without --sizes) also writes each scene's passes, mean and p95 pass time (ms), the
+bare page's under "bare page", for bench/web_size.py.
 """
 import argparse
 import bisect
@@ -84,12 +87,12 @@ def frame_rate(s):
                 ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
 
 
-def play(s, env, traces, k):
+def play(s, page, traces, k):
     # Clicks in game pixels (the session maps them onto the canvas as shown). The page sizes its
     # canvas itself, as for a player; the window is chosen so that it comes out k times 640x480.
-    s.open(s.url)
+    s.open(s.url + page)
     s.wait_gate(what='the gate')
-    s.js(RECORDER + ('Module.' + env if env else ''))
+    s.js("(function () { " + RECORDER + " return true; })()")
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     wait_scene(s, 1, 30)
@@ -257,11 +260,32 @@ class WebKit:
         self.session.close()
 
 
-def game_mission(s):
+# Sets the game's environment before its runtime starts (the runtime reads it once, at load): the
+# page's Module gets one more preRun step as the page creates it.
+ENV_SCRIPT = '''Object.defineProperty(window, 'Module', { configurable: true, set: function (m) {
+  m.preRun.push(function () { m.@ENV@ });
+  Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
+} });'''
+
+
+def game_page(site, env):
+    """The game's page in the site, with `env` (the renderer) set where one is asked for: a copy
+    of index.html that runs bench-env.js first, which the page's own policy allows."""
+    if not env:
+        return ''
+    with open(os.path.join(site, 'bench-env.js'), 'w') as f:
+        f.write(ENV_SCRIPT.replace('@ENV@', env))
+    html = open(os.path.join(site, 'index.html'), encoding='utf-8').read()
+    with open(os.path.join(site, 'game-env.html'), 'w', encoding='utf-8') as f:
+        f.write(html.replace('<script src="share.', '<script src="bench-env.js"></script>\n<script src="share.', 1))
+    return 'game-env.html'
+
+
+def game_mission(s, page):
     """From the gate to a CantClear mission, its countdown over."""
-    s.open(s.url)
+    s.open(s.url + page)
     s.wait_gate()
-    s.js(RECORDER)
+    s.js("(function () { " + RECORDER + " return true; })()")
     x, y = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(x, y)
@@ -279,6 +303,7 @@ def size_run(args, site):
     env = "ENV.SDL_RENDER_DRIVER = '%s';" % args.renderer if args.renderer else ''
     with open(os.path.join(site, 'idle.html'), 'w') as f:
         f.write(IDLE_PAGE)
+    page = game_page(site, env)  # before a session copies the site
     busy = []
     if args.busy:
         for _ in range(os.cpu_count() or 2):
@@ -296,9 +321,11 @@ def size_run(args, site):
                 s.open(s.url + 'idle.html')
                 s.wait_for('the idle page', 60, lambda: s.js('!!(window.__frames && __frames.length > 30)'))
                 idle = measured(s, args.seconds)
-                game_mission(s)
-                if not args.renderer:
-                    s.js('!!Module.pulsewakeShown || (function () { throw new Error("no 2D copy"); })()')
+                game_mission(s, page)
+                # The game shows its picture the way asked for, or the row would compare the wrong one.
+                copied = s.js('!!Module.pulsewakeShown')
+                if copied != (not args.renderer):
+                    raise browser.Failure('the game %s the 2D copy' % ('used' if copied else 'did not use'))
                 stage = s.js('(function(){var st=document.getElementById("stage"), c=document.getElementById'
                              '("canvas");return [st.clientWidth, st.clientHeight, c.width, c.height];})()')
                 game = measured(s, args.seconds)
@@ -358,6 +385,7 @@ def main():
     parser.add_argument('--browser', choices=('chromium', 'webkit'), default='chromium')
     parser.add_argument('--busy', action='store_true')
     parser.add_argument('--seconds', type=float, default=10)
+    parser.add_argument('--json', metavar='FILE')
     args = parser.parse_args()
     if args.browser == 'webkit' and not args.sizes:
         parser.error('--browser webkit measures with --sizes only')
@@ -393,14 +421,19 @@ def main():
             traces['bare page'] = record_trace(s, 10)
         bare = s.js('__passes')
         bare_frames = s.js('__frames')
+    page = game_page(site, env)  # before the session copies the site
     with browser.Session(site, subpath='bench/', window=window) as s:
-        game = play(s, env, traces if args.trace else None, args.scale)
+        game = play(s, page, traces if args.trace else None, args.scale)
         game_frames = s.js('__frames')
 
     floor = statistics.mean(p[1] for p in bare)
     rows = [('bare page', [p[1] for p in bare])]
     for scene in (0, 1, 2, 3, 4):
         rows.append((SCENES[scene], [p[1] for p in game if p[2] == scene]))
+    if args.json:
+        with open(args.json, 'w') as f:
+            json.dump({name: {'passes': len(times), 'mean': statistics.mean(times), 'p95': p95(times)}
+                       for name, times in rows if times}, f)
     print('| scene | passes | mean ms | p95 ms | mean / floor | p95 of the 33.3-ms budget |')
     print('|---|---|---|---|---|---|')
     for name, times in rows:
