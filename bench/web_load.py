@@ -140,6 +140,10 @@ def load(s, url):
     s.open('about:blank')
     time.sleep(0.3)
     s.call('Network.clearBrowserCache')
+    # A new player: no worker from the run before, nothing it kept (it would answer from its
+    # cache, past the throttled network).
+    origin = '/'.join(url.split('/')[:3])
+    s.call('Storage.clearDataForOrigin', origin=origin, storageTypes='service_workers,cache_storage')
     s.open(url)
     return s.wait_for('the gate', 300, lambda: s.js(TIMES), every=0.05)
 
@@ -169,6 +173,7 @@ def main():
         bases = {'plain': s.url, 'gzip': 'http://127.0.0.1:%d/%s' % (zipped.port, subpath)}
         s.call('Network.enable')
         s.call('Network.setCacheDisabled', cacheDisabled=True)
+        s.call('Network.setBypassServiceWorker', bypass=True)
         s.call('Emulation.setCPUThrottlingRate', rate=4)
         try:
             for profile in profiles:
