@@ -37,7 +37,11 @@ function(pulsewake_target_rules)
   endif()
   # The page (web/index.html) fetches pulsewake.data itself, to show its progress and check it,
   # then starts the game on the player's first click: hence no run at load.
-  target_link_options(pulsewake PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
+  # The link's own passes for size (-Oz, after the build type's -O3): 45 KB less wasm, no pass time
+  # measured against it (bench/web_size.py, which also links at -O3 to compare). The code itself
+  # stays compiled for speed.
+  set(PULSEWAKE_WEB_LINK_OPTIMIZATION -Oz CACHE STRING "The game's link optimisation level on the web")
+  target_link_options(pulsewake PRIVATE ${PULSEWAKE_WEB_LINK_OPTIMIZATION} -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINVOKE_RUN=0
     "-sEXPORTED_RUNTIME_METHODS=['callMain','ENV','ccall']"
     "--preload-file" "${PROJECT_SOURCE_DIR}/data@/data")
   set_property(TARGET pulsewake APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/data)

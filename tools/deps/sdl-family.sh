@@ -12,6 +12,9 @@
 # PULSEWAKE_DEPS_CACHED_ONLY=1 builds and installs nothing: it prints the prefix when it
 # is already built, otherwise says so and exits 3 (for tests that must not start a
 # half-hour build).
+# PULSEWAKE_DEPS_BUILD_TYPE (Release, the shipped build; MinSizeRel for the size benchmark,
+# bench/web_size.sh) is CMake's build type for every library; any other than Release keys
+# folders of its own, so the shipped prefix is never replaced by it.
 #
 # The recipe table below has one row per library: Debian source package, pinned upstream
 # version, the libraries it builds on, licence files, build flags. Everything after it is
@@ -280,9 +283,13 @@ compiler_version=$(dpkg-query -W -f='${Version}' "$compiler_pkg")
 # Upstream version: no epoch, no Debian revision, no repack suffix (3.1.6~dfsg-5 -> 3.1.6).
 upstream_of() { local v=${1#*:}; v=${v%-*}; v=${v%%[+~]dfsg*}; echo "${v%%[+~]ds*}"; }
 checks_dir=$here/checks/$compiler_pkg-$(upstream_of "$compiler_version")
+build_type=${PULSEWAKE_DEPS_BUILD_TYPE:-Release}
+case $build_type in Release|MinSizeRel) ;; *) die "PULSEWAKE_DEPS_BUILD_TYPE is '$build_type': Release or MinSizeRel" ;; esac
 toolchain_id() {
   echo "$compiler_pkg=$compiler_version"
   if [ "$target" = windows ]; then grep -v '^[[:space:]]*#' "$toolchain"; fi
+  # Release adds nothing, so the keys of the shipped prefix stay as they were.
+  if [ "$build_type" != Release ]; then echo "build type $build_type"; fi
 }
 
 # ---- keys -------------------------------------------------------------------------
@@ -432,7 +439,7 @@ build_lib() { # row: builds it into its own cache folder
     CFLAGS="${CFLAGS:+$CFLAGS }-ffile-prefix-map=$work=/build" \
     CXXFLAGS="${CXXFLAGS:+$CXXFLAGS }-ffile-prefix-map=$work=/build" \
     nice -n 5 "${configure[@]}" "${seed[@]}" -S "$work/src/$(get "$name" subdir)" -B "$work/build" \
-    -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$tmp" -DCMAKE_INSTALL_LIBDIR=lib \
+    -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_INSTALL_PREFIX="$tmp" -DCMAKE_INSTALL_LIBDIR=lib \
     -DCMAKE_PREFIX_PATH="$joined" -DCMAKE_FIND_ROOT_PATH="$joined" \
     -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
     $(get "$name" args | sed "s|@deps@|$here|g") $(get "$name" "args_$target" | sed "s|@deps@|$here|g")
