@@ -17,7 +17,6 @@ pass time of each scene, its ratio to the floor of the same run (the bare page, 
 shipped) and to the shipped build's. Needs nothing running beside it.
 """
 import argparse
-import gzip
 import json
 import os
 import shutil
@@ -27,6 +26,9 @@ import sys
 import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from web_load import compressed_sizes  # noqa: E402
+
 OUT = os.path.join(ROOT, 'build-web-size')
 SIZE_CODE = ['-DCMAKE_C_FLAGS_RELEASE=-Os -DNDEBUG', '-DCMAKE_CXX_FLAGS_RELEASE=-Os -DNDEBUG']
 # name: (libraries' build type, the game's cache settings)
@@ -69,15 +71,6 @@ def build(name, prefixes):
     return site
 
 
-def sizes(path):
-    data = open(path, 'rb').read()
-    br = None
-    if shutil.which('brotli'):
-        br = len(subprocess.run(['brotli', '-c', '-q', '11', path], check=True,
-                                stdout=subprocess.PIPE).stdout)
-    return len(data), len(gzip.compress(data, 9, mtime=0)), br
-
-
 def site_file(site, kind):
     names = [n for n in os.listdir(site) if n.startswith('pulsewake.') and n.endswith('.' + kind)]
     if len(names) != 1:
@@ -114,7 +107,7 @@ def main():
     print('| build | wasm KB: plain, gzip, brotli | script KB: plain, gzip, brotli |')
     print('|---|---|---|')
     for name in names:
-        wasm, js = sizes(site_file(sites[name], 'wasm')), sizes(site_file(sites[name], 'js'))
+        wasm, js = (compressed_sizes(site_file(sites[name], kind), {}) for kind in ('wasm', 'js'))
         print('| %s | %s | %s |' % (name, ', '.join(kb(n) for n in wasm), ', '.join(kb(n) for n in js)))
     print()
 
