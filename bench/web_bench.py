@@ -87,12 +87,18 @@ def frame_rate(s):
                 ' else { n++; requestAnimationFrame(f); } } requestAnimationFrame(f); })')
 
 
+def open_game(s, page):
+    """The game's page at its gate, every pass and frame recorded from then on (as an expression:
+    WebDriver returns a value)."""
+    s.open(s.url + page)
+    s.wait_gate()
+    s.js('(function () { ' + RECORDER + ' return true; })()')
+
+
 def play(s, page, traces, k):
     # Clicks in game pixels (the session maps them onto the canvas as shown). The page sizes its
     # canvas itself, as for a player; the window is chosen so that it comes out k times 640x480.
-    s.open(s.url + page)
-    s.wait_gate(what='the gate')
-    s.js("(function () { " + RECORDER + " return true; })()")
+    open_game(s, page)
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     wait_scene(s, 1, 30)
@@ -283,9 +289,7 @@ def game_page(site, env):
 
 def game_mission(s, page):
     """From the gate to a CantClear mission, its countdown over."""
-    s.open(s.url + page)
-    s.wait_gate()
-    s.js("(function () { " + RECORDER + " return true; })()")
+    open_game(s, page)
     x, y = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(x, y)
