@@ -24,10 +24,24 @@ uint8_t blendAlpha = 255;
 struct Picture {
   SDL_Texture* withAlpha = nullptr;  // the PNG as it is, transparency included
   SDL_Texture* opaque = nullptr;  // the same pixels with the alpha channel ignored
+  bool translucent = false;  // some pixel is less than opaque
   int width = 0;
   int height = 0;
 };
 std::vector<Picture> pictures;
+
+// True when some pixel of an ARGB8888 surface is less than opaque.
+bool HasTranslucentPixel(SDL_Surface* surface) {
+  bool found = false;
+  SDL_LockSurface(surface);
+  for (int y = 0; y < surface->h && !found; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(
+        static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w && !found; ++x) found = (row[x] >> 24) != 0xFF;
+  }
+  SDL_UnlockSurface(surface);
+  return found;
+}
 
 // Sets the renderer's colour and blending for a primitive.
 bool PrepareColor(uint32_t color) {
@@ -62,8 +76,15 @@ size_t RectsPerCall() {
   return software ? 7 : static_cast<size_t>(INT_MAX);
 }
 
-void FillRects(const std::vector<SDL_Rect>& rects) {
+void FillRects(const std::vector<SDL_Rect>& rects, uint32_t color) {
   if (rects.empty()) return;
+  const SDL_Color blended{static_cast<Uint8>((color >> 16) & 0xFF),
+                          static_cast<Uint8>((color >> 8) & 0xFF), static_cast<Uint8>(color & 0xFF),
+                          blendAlpha};
+  if (blendMode == BlendMode::Alpha &&
+      platform::sdl::BlendRectsOnCpu(rects.data(), rects.size(), blended)) {
+    return;
+  }
   const size_t perCall = RectsPerCall();
   for (size_t i = 0; i < rects.size(); i += perCall) {
     const size_t n = std::min(perCall, rects.size() - i);
@@ -179,6 +200,7 @@ int LoadPicture(const char* path) {
   if (surface == nullptr) return -1;
 
   Picture p;
+  p.translucent = hasAlpha && HasTranslucentPixel(surface);
   p.width = surface->w;
   p.height = surface->h;
   p.withAlpha = SDL_CreateTextureFromSurface(r, surface);
@@ -208,7 +230,10 @@ void DrawPicture(int x, int y, int picture, bool transparent) {
   // "Transparent" honours the PNG's alpha channel whatever the blend mode; otherwise the picture
   // covers its whole rectangle, translucent only through the blend factor.
   SDL_Texture* t = transparent ? p.withAlpha : p.opaque;
-  const bool blend = transparent || blendMode == BlendMode::Alpha;
+  // Blending an opaque pixel at full strength gives the pixel itself, so a picture with an alpha
+  // channel and nothing translucent in it (the field's grid) is copied, several times faster
+  // on a CPU.
+  const bool blend = (transparent && p.translucent) || blendAlpha < 255;
   SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureAlphaMod(t, blendAlpha);
   SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -228,7 +253,7 @@ void DrawCircle(int cx, int cy, int radius, uint32_t color, bool filled) {
   rects.clear();
   if (filled) {
     AddDiscBands(rects, cx);
-    FillRects(rects);
+    FillRects(rects, color);
     return;
   }
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -241,7 +266,7 @@ void DrawCircle(int cx, int cy, int radius, uint32_t color, bool filled) {
       AddSpan(rects, cx + row.inner, y, cx + row.outer + 1, y + 1);
     }
   }
-  FillRects(rects);
+  FillRects(rects, color);
 }
 
 void DrawBox(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
@@ -261,7 +286,7 @@ void DrawBox(int x1, int y1, int x2, int y2, uint32_t color, bool filled) {
       if (right - left > 1) AddSpan(rects, right - 1, top + 1, right, bottom - 1);
     }
   }
-  FillRects(rects);
+  FillRects(rects, color);
 }
 
 void DrawPlainText(int x, int y, const char* text, uint32_t color) {

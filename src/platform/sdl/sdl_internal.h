@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,6 +52,16 @@ SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode);
 // The window's renderer and the picture; false with the reason in `error`.
 bool CreateRenderers(SDL_Window* window, std::string* error);
 void DestroyRenderers();
+
+// --- Blending on the CPU picture (cpu_blend.cpp) ------------------------------------------------
+// SDL's software blend of a colour over 32-bit XRGB/ARGB pixels, exact to the bit, made cheap
+// enough for the page's wasm. The surface must be one CanBlendOnCpu accepts; the rectangle is
+// clipped to its clip rectangle.
+bool CanBlendOnCpu(const SDL_Surface* surface);
+void BlendFillRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color color);
+// The rectangles blended into CpuPicture() after what the renderer has queued; false (nothing
+// drawn) where there is no CPU picture of such a format, for the renderer to draw them.
+bool BlendRectsOnCpu(const SDL_Rect* rects, size_t count, SDL_Color color);
 
 // --- Window size (window_size.cpp) ---------------------------------------------------------------
 void ResetWindowSize();  // forgets a size the player chose

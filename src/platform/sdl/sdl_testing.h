@@ -1,4 +1,4 @@
-// What only the SDL layer's tests set: the game's code never includes this.
+// What only the SDL layer's tests and benchmarks set: the game's code never includes this.
 #pragma once
 
 namespace platform::sdl {
