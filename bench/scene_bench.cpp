@@ -27,6 +27,7 @@
 #include "mission/pulses.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_testing.h"
 #include "results/score.h"
 #include "results/screen.h"
 #include "scenes/scene_controller.h"
@@ -316,6 +317,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--block") == 0) block = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
+    // The page's way of drawing: the picture on the CPU, copied to the window once a pass.
+    if (std::strcmp(argv[i], "--cpu-picture") == 0) {
+      platform::sdl::ForcePictureOnCpu(std::strcmp(argv[i + 1], "1") == 0);
+    }
   }
 
   StartGame(false);

@@ -226,18 +226,21 @@ WEBKIT_SIZES = [('1000x700 window', 1000, 700, 1), ('1920x1080 window', 1920, 10
 
 def measured(s, seconds):
     """Passes and frames over `seconds` from now: (passes a second, frames a second, share of frames
-    missed)."""
+    missed, a pass's mean and 95th-percentile cost in ms)."""
     s.js('(window.__passes = window.__passes || [], window.__frames.length = 0,'
          ' __passes.length = 0, true)')
     time.sleep(seconds)
-    passes, frames = s.js('[__passes.map(function (p) { return p[0]; }), __frames]')
+    passes, costs, frames = s.js('[__passes.map(function (p) { return p[0]; }),'
+                                 ' __passes.map(function (p) { return p[1]; }), __frames]')
     if len(frames) < 3:
-        return 0, 0, 1
+        return 0, 0, 1, 0, 0
     gaps = [b - a for a, b in zip(frames, frames[1:])]
     interval = min(statistics.median(gaps), 1000 / 55)  # a page at 60 Hz, or one already slipping
     missed = sum(round(g / interval) - 1 for g in gaps if g > 1.5 * interval)
     span = (frames[-1] - frames[0]) / 1000
-    return len(passes) / span if passes else 0, (len(frames) - 1) / span, missed / (len(frames) - 1 + missed)
+    return (len(passes) / span if passes else 0, (len(frames) - 1) / span,
+            missed / (len(frames) - 1 + missed), statistics.mean(costs) if costs else 0,
+            p95(costs) if costs else 0)
 
 
 class Chromium:
@@ -352,21 +355,24 @@ def size_run(args, site):
             finally:
                 b.close()
             rows.append((label, '%dx%d' % tuple(stage[2:]), idle, bare, game))
-            print('%s: canvas %dx%d; idle %.1f fps %.1f%% missed; bare %.1f passes/s %.1f fps %.1f%%;'
-                  ' game %.1f passes/s %.1f fps %.1f%%' % (
-                      (label,) + tuple(stage[2:]) + (idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2],
-                                                     game[0], game[1], 100 * game[2])), flush=True)
+            print('%s: canvas %dx%d; idle %.1f fps %.1f%% missed; bare %.1f passes/s %.1f fps %.1f%%,'
+                  ' pass %.2f ms (p95 %.2f); game %.1f passes/s %.1f fps %.1f%%, pass %.2f ms (p95 %.2f)' % (
+                      (label,) + tuple(stage[2:]) + (idle[1], 100 * idle[2]) + bare[:2] + (100 * bare[2],)
+                      + bare[3:] + game[:2] + (100 * game[2],) + game[3:]), flush=True)
     finally:
         for p in busy:
             p.terminate()
     print()
     print('| size | canvas | idle page: fps, missed | bare page: passes/s, fps, missed | game (CantClear '
-          'mission): passes/s, fps, missed | game missed − idle missed | game passes/s − bare |')
-    print('|---|---|---|---|---|---|---|')
+          'mission): passes/s, fps, missed | game missed − idle missed | game passes/s − bare |'
+          ' pass, bare / game: mean (p95) ms |')
+    print('|---|---|---|---|---|---|---|---|')
     for label, canvas, idle, bare, game in rows:
-        print('| %s | %s | %.1f, %.1f %% | %.1f, %.1f, %.1f %% | **%.1f**, %.1f, %.1f %% | %+.1f points | %+.1f |' % (
-            label, canvas, idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2], game[0], game[1],
-            100 * game[2], 100 * (game[2] - idle[2]), game[0] - bare[0]))
+        print('| %s | %s | %.1f, %.1f %% | %.1f, %.1f, %.1f %% | **%.1f**, %.1f, %.1f %% | %+.1f points | %+.1f |'
+              ' %.2f (%.2f) / %.2f (%.2f) |' % (
+                  label, canvas, idle[1], 100 * idle[2], bare[0], bare[1], 100 * bare[2], game[0], game[1],
+                  100 * game[2], 100 * (game[2] - idle[2]), game[0] - bare[0], bare[3], bare[4], game[3],
+                  game[4]))
     print()
     print('%s, picture put on the canvas by %s, %s; load average at the end %.1f (%d cores), %g s a page'
           % (args.browser, 'WebGL (SDL_RENDER_DRIVER=%s)' % args.renderer if args.renderer else 'the 2D copy',
