@@ -73,6 +73,15 @@ def main():
         s.wait_for('the title', 30, lambda: screens.is_title(s.shot()))
         s.press(600, 300)
         s.wait_for('the selection', 15, lambda: screens.is_selection(s.shot()))
+        # The page reads the picture where it lies in the module's memory: once that memory has
+        # grown (as the runtime grows it, its old buffer gone) the picture must still come through.
+        grown = s.js('(function(){var before = HEAPU8.buffer; _emscripten_resize_heap(HEAPU8.length + '
+                     '(16 << 20)); return HEAPU8.buffer !== before;})()')
+        if not grown:
+            raise Failure('the module\'s memory did not grow')
+        time.sleep(0.5)
+        if not s.js('Module.pulsewakeShown.image.data.buffer === HEAPU8.buffer'):
+            raise Failure('after the memory grew the page still reads the picture from the old memory')
         for case in SIZES:
             try:
                 check_size(s, *case)

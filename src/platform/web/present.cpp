@@ -43,10 +43,14 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
     source.height = 480;
     s = Module.pulsewakeShown = {
       context: context, source: source, sourceContext: source.getContext('2d', cpu),
-      image: new ImageData(640, 480), blownUp: null, blownUpContext: null, factor: 0
+      image: null, blownUp: null, blownUpContext: null, factor: 0
     };
   }
-  s.image.data.set(HEAPU8.subarray(pixels, pixels + 640 * 480 * 4));
+  // The ImageData reads the picture where it lies in the module's memory, with no copy between;
+  // made again should the memory grow (its old buffer then reads as empty) or the picture move.
+  if (!s.image || s.image.data.buffer !== HEAPU8.buffer || s.image.data.byteOffset !== pixels) {
+    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 480 * 4), 640, 480);
+  }
   s.sourceContext.putImageData(s.image, 0, 0);
   var shown = s.source;
   if (scaling === 1) {
