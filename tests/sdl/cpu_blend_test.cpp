@@ -52,10 +52,10 @@ void SdlBlend(SDL_Surface* s, const SDL_Rect& rect, SDL_Color c) {
 // The first pixel that differs, or -1.
 long FirstDifference(const SDL_Surface* a, const SDL_Surface* b) {
   for (int y = 0; y < a->h; ++y) {
-    const auto* ra = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a->pixels) +
-                                                       y * a->pitch);
-    const auto* rb = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) +
-                                                       y * b->pitch);
+    const auto* ra =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(a->pixels) + y * a->pitch);
+    const auto* rb =
+        reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(b->pixels) + y * b->pitch);
     for (int x = 0; x < a->w; ++x) {
       if (ra[x] != rb[x]) return static_cast<long>(y) * a->w + x;
     }
@@ -95,10 +95,9 @@ TEST_P(CpuBlend, RectanglesAreClippedAndOverlapsBlendTwice) {
   FillDestinations(s_.sdls);
   const SDL_Color green{0, 255, 0, 150};
   // Off every edge, wholly outside, and two overlapping.
-  for (const SDL_Rect r : {SDL_Rect{-20, -10, 50, 40}, SDL_Rect{240, 250, 100, 100},
-                           SDL_Rect{300, 10, 10, 10}, SDL_Rect{10, 300, 10, 10},
-                           SDL_Rect{100, 100, 60, 60},
-                           SDL_Rect{130, 130, 60, 60}}) {
+  for (const SDL_Rect r :
+       {SDL_Rect{-20, -10, 50, 40}, SDL_Rect{240, 250, 100, 100}, SDL_Rect{300, 10, 10, 10},
+        SDL_Rect{10, 300, 10, 10}, SDL_Rect{100, 100, 60, 60}, SDL_Rect{130, 130, 60, 60}}) {
     BlendFillRect(s_.ours, r, green);
     SdlBlend(s_.sdls, r, green);
   }
