@@ -25,6 +25,8 @@ struct Picture {
   SDL_Texture* withAlpha = nullptr;  // the PNG as it is, transparency included
   SDL_Texture* opaque = nullptr;  // the same pixels with the alpha channel ignored
   bool translucent = false;  // some pixel is less than opaque
+  // The opaque pixels as the CPU picture copies them itself; nullptr without a CPU picture.
+  SDL_Surface* opaquePixels = nullptr;
   int width = 0;
   int height = 0;
 };
@@ -173,6 +175,7 @@ void ReleasePictures() {
   for (Picture& p : pictures) {
     if (p.opaque != p.withAlpha && p.opaque) SDL_DestroyTexture(p.opaque);
     if (p.withAlpha) SDL_DestroyTexture(p.withAlpha);
+    SDL_FreeSurface(p.opaquePixels);
   }
   pictures.clear();
 }
@@ -217,7 +220,12 @@ int LoadPicture(const char* path) {
   } else {
     p.opaque = p.withAlpha;
   }
-  SDL_FreeSurface(surface);
+  // Every alpha byte is opaque by now.
+  if (p.withAlpha != nullptr && sdl::CpuPicture() != nullptr) {
+    p.opaquePixels = surface;
+  } else {
+    SDL_FreeSurface(surface);
+  }
   if (p.withAlpha == nullptr) return -1;
   pictures.push_back(p);
   return static_cast<int>(pictures.size()) - 1;
@@ -234,6 +242,7 @@ void DrawPicture(int x, int y, int picture, bool transparent) {
   // channel and nothing translucent in it (the field's grid) is copied, several times faster
   // on a CPU.
   const bool blend = (transparent && p.translucent) || blendAlpha < 255;
+  if (!blend && sdl::CopyOpaqueOnCpu(p.opaquePixels, x, y)) return;
   SDL_SetTextureBlendMode(t, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
   SDL_SetTextureAlphaMod(t, blendAlpha);
   SDL_SetTextureColorMod(t, 255, 255, 255);

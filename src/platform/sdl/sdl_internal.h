@@ -53,15 +53,19 @@ SDL_Texture* CreateTarget(int width, int height, SDL_ScaleMode scaleMode);
 bool CreateRenderers(SDL_Window* window, std::string* error);
 void DestroyRenderers();
 
-// --- Blending on the CPU picture (cpu_blend.cpp) ------------------------------------------------
-// SDL's software blend of a colour over 32-bit XRGB/ARGB pixels, exact to the bit, made cheap
-// enough for the page's wasm. The surface must be one CanBlendOnCpu accepts; the rectangle is
-// clipped to its clip rectangle.
+// --- Drawing straight into the CPU picture (cpu_draw.cpp) ----------------------------------------
+// The same pixels as SDL's software renderer, made cheap enough for the page's wasm.
+// SDL's blend of a colour over 32-bit XRGB/ARGB pixels, clipped to the surface's clip rectangle;
+// the surface must be one CanBlendOnCpu accepts.
 bool CanBlendOnCpu(const SDL_Surface* surface);
 void BlendFillRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color color);
-// The rectangles blended into CpuPicture() after what the renderer has queued; false (nothing
-// drawn) where there is no CPU picture of such a format, for the renderer to draw them.
+// An opaque ARGB8888 picture (every alpha 255) copied onto an ARGB8888 target with its top-left
+// corner at (x, y), clipped to the target's clip rectangle.
+void CopyOpaque(SDL_Surface* target, const SDL_Surface* picture, int x, int y);
+// The same into CpuPicture(), after what the renderer has queued; false (nothing drawn) where there
+// is no CPU picture of a layout they take, for the renderer to draw them.
 bool BlendRectsOnCpu(const SDL_Rect* rects, size_t count, SDL_Color color);
+bool CopyOpaqueOnCpu(const SDL_Surface* picture, int x, int y);
 
 // --- Window size (window_size.cpp) ---------------------------------------------------------------
 void ResetWindowSize();  // forgets a size the player chose

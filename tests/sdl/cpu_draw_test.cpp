@@ -1,5 +1,6 @@
-// The CPU picture's own blend against SDL's software renderer: the same pixels, bit for bit, for
-// every channel value under every colour and opacity, on both 32-bit layouts it takes.
+// The CPU picture's own drawing against SDL's: the blend, bit for bit, for every channel value
+// under every colour and opacity on both 32-bit layouts it takes; the opaque copy at every kind of
+// clipping.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -110,5 +111,48 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CpuBlend,
                          [](const ::testing::TestParamInfo<Uint32>& info) {
                            return info.param == SDL_PIXELFORMAT_ARGB8888 ? "Argb8888" : "Xrgb8888";
                          });
+
+// SDL's own copy of an opaque picture (no blending) against the CPU picture's, placed inside, off
+// each edge and corner, wholly outside, and larger than the target on every side.
+TEST(CpuCopy, OpaquePictureMatchesSdlsCopyWhereverItIsClipped) {
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, 30, 20, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* big = SDL_CreateRGBSurfaceWithFormat(0, 90, 70, 32, SDL_PIXELFORMAT_ARGB8888);
+  ASSERT_NE(picture, nullptr);
+  ASSERT_NE(big, nullptr);
+  uint32_t seed = 12345;
+  for (SDL_Surface* s : {picture, big}) {
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x)
+        row[x] = 0xFF000000u | ((seed = seed * 1103515245u + 12345u) >> 8);
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+  }
+  struct Place {
+    const SDL_Surface* what;
+    int x, y;
+  };
+  const Place places[] = {{picture, 10, 12}, {picture, -7, 20}, {picture, 50, 20},
+                          {picture, 20, -9}, {picture, 20, 40}, {picture, -25, -15},
+                          {picture, 55, 45}, {picture, -30, 5}, {picture, 64, 5},
+                          {picture, 5, 48},  {big, -13, -11}};
+  for (const Place& at : places) {
+    Surfaces s;
+    s.ours = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    s.sdls = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(s.ours, nullptr);
+    ASSERT_NE(s.sdls, nullptr);
+    FillDestinations(s.ours);
+    FillDestinations(s.sdls);
+    platform::sdl::CopyOpaque(s.ours, at.what, at.x, at.y);
+    SDL_Rect to{at.x, at.y, at.what->w, at.what->h};
+    ASSERT_EQ(SDL_BlitSurface(const_cast<SDL_Surface*>(at.what), nullptr, s.sdls, &to), 0);
+    const long diff = FirstDifference(s.ours, s.sdls);
+    EXPECT_EQ(diff, -1) << at.what->w << "x" << at.what->h << " at " << at.x << "," << at.y
+                        << ": pixel " << diff % 64 << "," << diff / 64;
+  }
+  SDL_FreeSurface(picture);
+  SDL_FreeSurface(big);
+}
 
 }  // namespace
