@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/sdl/picture_fit.h"
@@ -26,6 +27,21 @@ using platform::sdl::kScreenWidth;
 
 std::vector<uint32_t> rgba;  // the picture in ImageData's byte order, opaque
 bool reported = false;
+
+// ARGB8888 pixels as ImageData's R, G, B, A bytes, opaque: eight at a time in 64-bit words, twice
+// as fast in wasm as a pixel at a time. `count` is a multiple of 8.
+void SwapRedAndBlue(uint32_t* out, const uint32_t* in, int count) {
+  for (int i = 0; i < count; i += 8) {
+    uint64_t words[4];
+    std::memcpy(words, in + i, sizeof words);
+    for (uint64_t& p : words) {
+      p = 0xFF000000FF000000ull | (p & 0x0000FF000000FF00ull) |
+          ((p >> 16) & 0x000000FF000000FFull) | ((p & 0x000000FF000000FFull) << 16);
+    }
+    std::memcpy(out + i, words, sizeof words);
+  }
+}
+static_assert(kScreenWidth % 8 == 0, "a row is whole groups of eight pixels");
 
 }  // namespace
 
@@ -97,11 +113,7 @@ void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
       const auto* in =
           reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
                                             static_cast<ptrdiff_t>(row) * picture->pitch);
-      uint32_t* out = rgba.data() + static_cast<size_t>(row) * kScreenWidth;
-      for (int i = 0; i < kScreenWidth; ++i) {
-        const uint32_t p = in[i];
-        out[i] = 0xFF000000u | (p & 0x0000FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-      }
+      SwapRedAndBlue(rgba.data() + static_cast<size_t>(row) * kScreenWidth, in, kScreenWidth);
     }
   } else {
     SDL_ConvertPixels(kScreenWidth, kScreenHeight, picture->format->format, picture->pixels,
