@@ -57,6 +57,24 @@ void CopyRowOpaque(uint32_t* out, const uint32_t* in, int count) {
 
 uint32_t MultiplyBy255ths(uint32_t value, uint32_t a) { return value * a / 255; }
 
+// The CPU picture, locked, once what the renderer has queued (which lies underneath) is drawn;
+// nullptr where there is none of the layout `accepts` takes.
+SDL_Surface* OpenCpuPicture(bool (*accepts)(const SDL_Surface*)) {
+  SDL_Surface* surface = platform::sdl::CpuPicture();
+  SDL_Renderer* renderer = platform::sdl::PictureRenderer();
+  if (!accepts(surface) || renderer == nullptr || SDL_RenderFlush(renderer) != 0) return nullptr;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
+  return surface;
+}
+
+void CloseCpuPicture(SDL_Surface* surface) {
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
+bool IsArgb8888(const SDL_Surface* surface) {
+  return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+}
+
 }  // namespace
 
 namespace platform::sdl {
@@ -86,11 +104,7 @@ void BlendFillRect(SDL_Surface* surface, const SDL_Rect& rect, SDL_Color color) 
 }
 
 void CopyOpaque(SDL_Surface* target, const SDL_Surface* picture, int x, int y) {
-  if (target == nullptr || picture == nullptr ||
-      target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
-      picture->format->format != SDL_PIXELFORMAT_ARGB8888) {
-    return;
-  }
+  if (!IsArgb8888(target) || !IsArgb8888(picture)) return;
   const SDL_Rect placed{x, y, picture->w, picture->h};
   SDL_Rect clipped;
   if (!SDL_IntersectRect(&placed, &target->clip_rect, &clipped)) return;
@@ -103,28 +117,6 @@ void CopyOpaque(SDL_Surface* target, const SDL_Surface* picture, int x, int y) {
                   clipped.w);
   }
 }
-
-namespace {
-
-// The CPU picture, locked, once what the renderer has queued (which lies underneath) is drawn;
-// nullptr where there is none of the layout `accepts` takes.
-SDL_Surface* OpenCpuPicture(bool (*accepts)(const SDL_Surface*)) {
-  SDL_Surface* surface = CpuPicture();
-  SDL_Renderer* renderer = PictureRenderer();
-  if (!accepts(surface) || renderer == nullptr || SDL_RenderFlush(renderer) != 0) return nullptr;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return nullptr;
-  return surface;
-}
-
-void CloseCpuPicture(SDL_Surface* surface) {
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-}
-
-bool IsArgb8888(const SDL_Surface* surface) {
-  return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_ARGB8888;
-}
-
-}  // namespace
 
 bool BlendRectsOnCpu(const SDL_Rect* rects, size_t count, SDL_Color color) {
   SDL_Surface* surface = OpenCpuPicture(CanBlendOnCpu);
