@@ -80,12 +80,11 @@ size_t RectsPerCall() {
 
 void FillRects(const std::vector<SDL_Rect>& rects, uint32_t color) {
   if (rects.empty()) return;
-  const SDL_Color blended{static_cast<Uint8>((color >> 16) & 0xFF),
-                          static_cast<Uint8>((color >> 8) & 0xFF), static_cast<Uint8>(color & 0xFF),
-                          blendAlpha};
-  if (blendMode == BlendMode::Alpha &&
-      platform::sdl::BlendRectsOnCpu(rects.data(), rects.size(), blended)) {
-    return;
+  if (blendMode == BlendMode::Alpha) {
+    const SDL_Color blended{static_cast<Uint8>((color >> 16) & 0xFF),
+                            static_cast<Uint8>((color >> 8) & 0xFF),
+                            static_cast<Uint8>(color & 0xFF), blendAlpha};
+    if (platform::sdl::BlendRectsOnCpu(rects.data(), rects.size(), blended)) return;
   }
   const size_t perCall = RectsPerCall();
   for (size_t i = 0; i < rects.size(); i += perCall) {
