@@ -13,7 +13,7 @@
 # is already built, otherwise says so and exits 3 (for tests that must not start a
 # half-hour build).
 # PULSEWAKE_DEPS_BUILD_TYPE (Release, the shipped build; MinSizeRel for the size benchmark,
-# bench/web_size.sh) is CMake's build type for every library; any other than Release keys
+# bench/web_size.py) is CMake's build type for every library; any other than Release keys
 # folders of its own, so the shipped prefix is never replaced by it.
 #
 # The recipe table below has one row per library: Debian source package, pinned upstream
