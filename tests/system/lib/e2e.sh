@@ -84,9 +84,16 @@ e2e_find_window() {  # e2e_find_window [SECONDS]: the game window once its id is
     e2e_game_alive || e2e_fail "the game is not running"
     E2E_WINDOW=$(xvfb_wait_window Pulsewake "${1:-20}") ||
         e2e_fail "no stable, viewable game window within ${1:-20}s"
-    local size
-    size=$(xvfb_window_size "$E2E_WINDOW")
     # E2E_WINDOW_SIZE: the size expected where the screen gives the window more than 640x480.
+    # The window may be mapped first and sized after (Wine under load does so): its size is given
+    # up to 5 s to settle.
+    local size tries=0
+    size=$(xvfb_window_size "$E2E_WINDOW")
+    while [ "$size" != "${E2E_WINDOW_SIZE:-640x480}" ] && [ $tries -lt 50 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+        size=$(xvfb_window_size "$E2E_WINDOW")
+    done
     [ "$size" = "${E2E_WINDOW_SIZE:-640x480}" ] ||
         e2e_fail "the game window is $size, not ${E2E_WINDOW_SIZE:-640x480}"
 }
