@@ -7,7 +7,7 @@
 Plays a scripted game (logo, title, selection with a ring, a CantClear mission stood still in the
 start zone, then a walk into the pulses, the result, the title again) and records every pass
 through the page hook Module.pulsewakePass: its start, its cost (the C++ pass: events, drawing
-commands, present), its scene and its place in the 30-pass pacing window. The floor is a bare page
+commands, present; with the copy onto the canvas, which the page makes at its next frame), its scene and its place in the 30-pass pacing window. The floor is a bare page
 (build-web/pulsewake-web-bare, bench/web_floor.cpp) on the game's own loop, platform and pacing
 that only clears and presents the canvas. Prints, per scene, mean and p95 pass time and the ratio
 of the mean to the floor's; the 30-pass windows (mean, min, max, how many outside 1000 +- 20 ms);
@@ -57,8 +57,8 @@ DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
 SCENES = {-1: 'bare page', 0: 'logo', 1: 'title', 2: 'selection', 3: 'mission', 4: 'result'}
 # Every pass, and every frame the page gets (to tell windows the browser itself ran late in).
-RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w) {'
-            ' __passes.push([t, d, s, w]); };'
+RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w, e) {'
+            ' __passes.push([t, d + (e || 0), s, w]); };'
             ' window.__frames = []; (function f(t) { __frames.push(performance.now());'
             ' requestAnimationFrame(f); })();')
 BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>

@@ -5,8 +5,9 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST), through DevTools:
   - a `blur` on the window before the gate is clicked does not keep the game from starting: the
     gate's click is the page in front;
   - on the title (which moves: two pictures 1.5 s apart differ), a `blur` on the window stops it:
-    two pictures 1.5 s apart are identical, no pass runs and the music falls silent; a `focus`
-    starts it again at 30 passes a second, moving and with its music;
+    two pictures 1.5 s apart are identical, no pass runs and the music falls silent; a resize
+    meanwhile leaves the picture on the canvas; a `focus` starts it again at 30 passes a second,
+    moving and with its music;
   - the page's main thread held for 0.6 s (a stalled browser) is a pause, not passes to catch up
     with: the passes after it keep their pace of 30 a second instead of one every frame (skipped,
     77, when the page itself runs too few frames then to tell the two apart).
@@ -111,6 +112,11 @@ def blur_and_focus(s):
     a = s.shot()
     time.sleep(1.5)
     b = s.shot()
+    # A resize clears the canvas; standing still, the game draws nothing new, so the page puts the
+    # picture it has back.
+    s.pixel_ratio(1000, 740, 1)
+    time.sleep(0.5)
+    resized = s.shot()
     t_focus = s.js('window.dispatchEvent(new FocusEvent("focus")); performance.now()')
     ran = passes_between(s, t_blur + 50, t_focus)
     loud = loud_between(s, t_blur + 300, t_focus - 100)
@@ -124,6 +130,8 @@ def blur_and_focus(s):
         raise Failure('%d passes ran while the page had lost the focus' % len(ran))
     if loud:
         raise Failure('the music played on while the page had lost the focus (%d blocks)' % len(loud))
+    if not is_title(resized):
+        raise Failure('the canvas lost the picture when the page was resized while standing still')
 
     time.sleep(2)
     after = passes_between(s, t_focus, float('inf'))

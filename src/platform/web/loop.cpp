@@ -17,6 +17,7 @@
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/web/present.h"
 
 namespace {
 
@@ -94,7 +95,10 @@ void OnFrame() {
     if (gap > 2 && gap < 100) frameInterval += (gap - frameInterval) * 0.1;
   }
   lastStart = now;
-  // Standing still: nothing runs and the canvas is left alone.
+  // The latest pass's picture first, in a frame of its own where the frame rate allows.
+  platform::sdl::ShowPendingPicture();
+  const double shown = emscripten_get_now() - now;
+  // Standing still: nothing runs.
   if (stillSince >= 0) return;
   // Counted from the end of the callback before, so the clock never reads less than the latest
   // pass saw, however long that pass took.
@@ -110,13 +114,14 @@ void OnFrame() {
   notedPlace = 0;
   const bool open = loopPass();
   const double end = emscripten_get_now();
-  // Each pass's start, cost, scene and place in its span, for a page that measures them
-  // (bench/web_bench.py sets Module.pulsewakePass); nothing happens otherwise.
+  // Each pass's start, cost, scene and place in its span, and the cost of the latest picture's
+  // copy onto the canvas, for a page that measures them (bench/web_bench.py sets
+  // Module.pulsewakePass); nothing happens otherwise.
   EM_ASM(
       {
-        if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3);
+        if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3, $4);
       },
-      start, end - start, notedScene, notedPlace);
+      start, end - start, notedScene, notedPlace, shown);
   // Each change of scene, for the page's own controls around the game (web/share.js).
   static int lastScene = -1;
   if (notedScene != lastScene) {

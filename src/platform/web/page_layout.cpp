@@ -11,6 +11,7 @@
 
 #include "platform/sdl/picture_fit.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/web/present.h"
 
 namespace {
 
@@ -40,5 +41,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_layout(double cssWidth, double css
         style.top = $1 + 'px';
       },
       lastFit.x / pixelRatio, lastFit.y / pixelRatio);
+  // The resize cleared the canvas: the picture goes back on it even while the game stands still.
+  platform::sdl::ShowPictureAgain();
   return lastFit.factor;
 }

@@ -9,6 +9,14 @@
 // a GPU otherwise draws canvases through GL in software, where even an unchanged picture copied
 // each pass halves its frame rate; Chromium without a GPU draws on the CPU anyway, and with one
 // it only uploads the finished picture.
+//
+// The pass draws and converts the picture; the canvas takes it at the page's next frame callback
+// (ShowPendingPicture, first thing the loop does). A changed canvas makes the browser repaint the
+// page, which without a GPU costs most of a frame: with the game's drawing in a frame of its own,
+// the repaint's frame carries only the copy, as a page that does nothing but that copy does. At
+// 30 passes on a 60 Hz page the picture is on screen one frame (17 ms) after its pass.
+#include "platform/web/present.h"
+
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -26,6 +34,8 @@ using platform::sdl::kScreenHeight;
 using platform::sdl::kScreenWidth;
 
 std::vector<uint32_t> rgba;  // the picture in ImageData's byte order, opaque
+bool converted = false;  // rgba holds a picture
+bool pending = false;  // rgba holds a picture the canvas has not taken yet
 bool reported = false;
 
 // ARGB8888 pixels as ImageData's R, G, B, A bytes, opaque: eight at a time in 64-bit words, twice
@@ -100,7 +110,7 @@ namespace platform::sdl {
 
 bool ShowsPictureItself() { return SDL_getenv("SDL_RENDER_DRIVER") == nullptr; }
 
-void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
+void ShowPicture(SDL_Surface* picture, const PictureFit&) {
   if (picture == nullptr || picture->w != kScreenWidth || picture->h != kScreenHeight ||
       picture->format->BytesPerPixel != 4) {
     return;
@@ -120,6 +130,15 @@ void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
                       picture->pitch, SDL_PIXELFORMAT_ABGR8888, rgba.data(), kScreenWidth * 4);
     for (uint32_t& p : rgba) p |= 0xFF000000u;
   }
+  converted = true;
+  pending = true;
+}
+
+void ShowPendingPicture() {
+  if (!pending) return;
+  pending = false;
+  // The canvas as it is now: the page may have resized it since the pass.
+  const PictureFit fit = CurrentFit();
   const int scaling = fit.scaling == Scaling::Whole ? 0 : fit.scaling == Scaling::Sharp ? 1 : 2;
   if (!pulsewake_show_picture(rgba.data(), fit.x, fit.y, fit.width, fit.height, fit.factor,
                               scaling) &&
@@ -128,5 +147,7 @@ void ShowPicture(SDL_Surface* picture, const PictureFit& fit) {
     SDL_Log("the canvas gives no 2D context: nothing can be shown");
   }
 }
+
+void ShowPictureAgain() { pending = converted; }
 
 }  // namespace platform::sdl
