@@ -59,7 +59,15 @@ if(site_old)
   file(REMOVE ${site_old})
 endif()
 
-site_file(JS "${site_build}/pulsewake.js" pulsewake js)
+# The data's loader in the script carries a random "package_uuid" from each packaging (read only
+# by a preload cache, which this build does not use): named from the data's own hash instead, an
+# unchanged game builds to the same script, so a rebuild is not a new version to players.
+file(READ "${site_build}/pulsewake.js" site_script)
+file(SHA256 "${site_build}/pulsewake.data" site_data_sha)
+string(REGEX REPLACE "\"package_uuid\":\"[0-9a-f-]+\"" "\"package_uuid\":\"${site_data_sha}\""
+       site_script "${site_script}")
+file(WRITE "${site_build}/pulsewake.site.js" "${site_script}")
+site_file(JS "${site_build}/pulsewake.site.js" pulsewake js)
 site_file(WASM "${site_build}/pulsewake.wasm" pulsewake wasm)
 site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
 site_file(PAGE "${site_source}/web/page.js" page js)
