@@ -17,6 +17,6 @@ bool DrawPictureOnCpu() { return false; }
 
 // A window shows what its renderer presents.
 bool ShowsPictureItself() { return false; }
-void ShowPicture(SDL_Surface*, const PictureFit&) {}
+void ShowPicture(SDL_Surface*) {}
 
 }  // namespace platform::sdl

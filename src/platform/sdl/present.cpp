@@ -56,7 +56,7 @@ void Present() {
   if (sdl::CpuPicture() != nullptr && sdl::WindowRenderer() == nullptr) {
     SDL_RenderFlush(sdl::PictureRenderer());
     presentedFit = sdl::CurrentFit();
-    sdl::ShowPicture(sdl::CpuPicture(), presentedFit);
+    sdl::ShowPicture(sdl::CpuPicture());
     return;
   }
   SDL_Renderer* renderer = sdl::WindowRenderer();

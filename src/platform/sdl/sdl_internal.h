@@ -36,9 +36,10 @@ bool SwapSoftwareOpenGl();
 bool DrawPictureOnCpu();
 // Whether the target shows the CPU picture itself (the page's 2D canvas) rather than through a
 // renderer of the window; asked once when the window starts, and the window then gets no renderer.
-// ShowPicture puts the picture (640x480, any 32-bit format SDL has) at `fit`, black around it.
+// ShowPicture hands it the picture (640x480, any 32-bit format SDL has), to be shown at the
+// window's fit, black around it (the page shows it at its next frame: platform/web/present.cpp).
 bool ShowsPictureItself();
-void ShowPicture(SDL_Surface* picture, const PictureFit& fit);
+void ShowPicture(SDL_Surface* picture);
 
 // --- Renderers (renderer.cpp) --------------------------------------------------------------------
 // Every drawing call goes to PictureRenderer(); WindowRenderer() puts the picture into the window.

@@ -110,7 +110,7 @@ namespace platform::sdl {
 
 bool ShowsPictureItself() { return SDL_getenv("SDL_RENDER_DRIVER") == nullptr; }
 
-void ShowPicture(SDL_Surface* picture, const PictureFit&) {
+void ShowPicture(SDL_Surface* picture) {
   if (picture == nullptr || picture->w != kScreenWidth || picture->h != kScreenHeight ||
       picture->format->BytesPerPixel != 4) {
     return;
