@@ -200,7 +200,10 @@ play_mark=$(e2e_audio_mark)
 # Standing in the start zone is safe: let a few pulses come for the picture.
 sleep 1
 e2e_shot mission
-is_play || e2e_fail "the player was caught while standing in the start zone"
+is_mission || e2e_fail "the player was caught while standing in the start zone"
+# Warning rings come and go as the pulses grow past them: the picture's checks take a frame that
+# shows some.
+e2e_wait_for "red warning rings on the field" 5 is_play
 read -r -a c <<<"$(e2e_count "$ZONE" "$E2E_TINT" "5 5 80 25" "$E2E_GREEN" "$FIELD" "$E2E_RED" \
     "$FIELD" "$E2E_TINT")"
 expect "the green start zone at the left" "${c[0]}" -gt 20000
