@@ -33,9 +33,14 @@ level_db_max=0.5
 tracks=(title game_easy game_normal game_hard game_extra game_cantclear)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-decode.XXXXXX")
+# Under `set -e` a failing command here would turn a passed run into a failed one: a wineserver
+# that has already gone makes `-k` fail, and one still going can leave files in the folder.
 cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ] && WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null
-  rm -rf "$work"
+  if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+    WINEPREFIX=$WINEPREFIX wineserver -k 2>/dev/null || true
+    WINEPREFIX=$WINEPREFIX wineserver -w 2>/dev/null || true
+  fi
+  rm -rf "$work" || true
 }
 trap cleanup EXIT
 

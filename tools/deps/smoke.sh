@@ -25,7 +25,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 out=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-smoke.XXXXXX")
 # Wine's server may still be writing to its prefix: stop it before removing the folder.
-trap '[ -d "$out/wineprefix" ] && WINEPREFIX=$out/wineprefix wineserver -k 2>/dev/null; rm -rf "$out"' EXIT
+# Never fails the run: a wineserver already gone makes `-k` fail, which `set -e` would count.
+trap 'if [ -d "$out/wineprefix" ]; then WINEPREFIX=$out/wineprefix wineserver -k 2>/dev/null || true; WINEPREFIX=$out/wineprefix wineserver -w 2>/dev/null || true; fi; rm -rf "$out" || true' EXIT
 command -v pkg-config >/dev/null || skip "pkg-config is not installed"
 command -v cmake >/dev/null || skip "cmake is not installed"
 pc() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH='' pkg-config --static "$@" SDL2_ttf SDL2_mixer SDL2_image sdl2; }
