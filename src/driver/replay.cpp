@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/run_link.h"
 #include "app/shell.h"
 #include "app/watch.h"
 #include "mission/flow.h"
@@ -182,4 +183,29 @@ WatchedRun WatchRecord(const MissionRecord& record) {
   run.moves = GetMoveCount();
   run.seconds = GetElapsedFrames() / 30;
   return run;
+}
+
+RunProof ProveRunText(const std::string& text) {
+  RunProof proof;
+  const RunLinkResult unpacked = UnpackRunLink(text);
+  if (!unpacked.ok) {
+    proof.newer = unpacked.newer;
+    proof.error = unpacked.error;
+    return proof;
+  }
+  proof.record = unpacked.record;
+  proof.watched = WatchRecord(proof.record);
+  // The game keeps its own record as it plays: the run is what the link says only if they agree.
+  if (!proof.watched.reachedResult) {
+    proof.error =
+        "This shared run does not play as its link says: it shows no result within its length.";
+    return proof;
+  }
+  if (!(proof.watched.recorded == proof.record)) {
+    proof.error = "This shared run does not play as its link says: its clicks or its end differ.";
+    return proof;
+  }
+  proof.outcome = GetMissionOutcome();
+  proof.ok = true;
+  return proof;
 }

@@ -19,6 +19,7 @@
 
 #include "app/geometry.h"
 #include "mission/record.h"
+#include "results/score.h"
 
 // The longest recording a file may hold: ten hours at 30 passes a second. A file that asks for more
 // is rejected before anything is sized or played by its numbers.
@@ -70,3 +71,17 @@ struct WatchedRun {
   int seconds = 0;  // whole seconds of play
 };
 WatchedRun WatchRecord(const MissionRecord& record);
+
+// A shared run's text (what follows "#run=") read and watched as the verifier does: `ok` only when
+// the link is sound and its mission, watched from a fresh start, keeps the same record as the link
+// holds and shows its result. `error` says why not, in a player's words. The outcome is the
+// result screen's, read when `ok`.
+struct RunProof {
+  bool ok = false;
+  bool newer = false;  // a sound text from a newer version of the game
+  std::string error;
+  MissionRecord record;
+  WatchedRun watched;
+  MissionOutcome outcome;
+};
+RunProof ProveRunText(const std::string& text);

@@ -57,25 +57,16 @@ bool IsRunLink(const std::string& argument) {
 
 // A shared run's link: its mission watched from the start, and the figures its result shows.
 int ProveRunLink(const std::string& link) {
-  const RunLinkResult unpacked = UnpackRunLink(RunTextOf(link));
-  if (!unpacked.ok) {
-    std::fprintf(stderr, "pulsewake-replay: %s\n", unpacked.error.c_str());
+  const RunProof proof = ProveRunText(RunTextOf(link));
+  if (!proof.ok) {
+    std::fprintf(stderr, "pulsewake-replay: %s\n", proof.error.c_str());
     return 2;
   }
-  const MissionRecord& record = unpacked.record;
-  const WatchedRun run = WatchRecord(record);
-  // The game keeps its own record as it plays: the run is what the link says only if they agree.
-  if (!run.reachedResult || !(run.recorded == record)) {
-    std::fprintf(
-        stderr, "pulsewake-replay: the link's run does not play as it says (%s)\n",
-        run.reachedResult ? "its clicks or its end differ" : "no result within its length");
-    return 2;
-  }
-  const MissionOutcome& outcome = GetMissionOutcome();
-  std::printf("difficulty %s\n", GetDifficultyLabel(record.difficulty));
+  const MissionOutcome& outcome = proof.outcome;
+  std::printf("difficulty %s\n", GetDifficultyLabel(proof.record.difficulty));
   std::printf("outcome    %s\n", outcome.cleared ? "cleared" : "caught");
-  std::printf("moves      %d\n", run.moves);
-  std::printf("seconds    %d\n", run.seconds);
+  std::printf("moves      %d\n", proof.watched.moves);
+  std::printf("seconds    %d\n", proof.watched.seconds);
   std::printf("score      %d\n", outcome.score);
   std::printf("rank       %s\n", GetRankLabel(outcome.rankIndex));
   return 0;
