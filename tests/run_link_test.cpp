@@ -3,7 +3,10 @@
 // same mission, with the player's mouse ignored until the result shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,11 +14,14 @@
 #include "app/run_link.h"
 #include "app/shell.h"
 #include "app/watch.h"
+#include "assets/assets.h"
 #include "driver/replay.h"
 #include "input/mouse.h"
+#include "mission/player.h"
 #include "mission/flow.h"
 #include "mission/record.h"
 #include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
 
@@ -77,6 +83,28 @@ MissionRecord Record(int difficulty, uint32_t state, int passes, std::vector<Mis
   return r;
 }
 
+// The bytes of a record's link, written here from the format alone (the game's packer is what
+// is tested against it).
+std::vector<uint8_t> BytesOf(const MissionRecord& r) {
+  std::vector<uint8_t> out = {1, static_cast<uint8_t>(r.difficulty)};
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(r.randomState >> (8 * i)));
+  auto varint = [&out](uint64_t v) {
+    for (; v >= 128; v /= 128) out.push_back(static_cast<uint8_t>(128 + v % 128));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  auto zigzag = [](int v) { return v >= 0 ? 2 * uint64_t(v) : 2 * uint64_t(-int64_t{v}) - 1; };
+  varint(static_cast<uint64_t>(r.passes));
+  varint(r.clicks.size());
+  int before = 0;
+  for (const MissionClick& c : r.clicks) {
+    varint(static_cast<uint64_t>(c.pass - before));
+    varint(zigzag(c.x));
+    varint(zigzag(c.y));
+    before = c.pass;
+  }
+  return out;
+}
+
 MissionRecord ManyClicks() {
   std::vector<MissionClick> clicks;
   for (int i = 0; i < 300; ++i)
@@ -89,8 +117,8 @@ MissionRecord ManyClicks() {
 
 TEST(RunLink, EveryKindOfRecordComesBackExactly) {
   const std::vector<MissionRecord> records = {
-      Record(0, 0, 0, {}),  // no clicks, caught at once
-      Record(1, 12345, 900, {{0, 320, 240}}),  // a click in the very first play pass
+      Record(0, 0, kFirstPlayPass, {}),  // no clicks, caught at once
+      Record(1, 12345, 900, {{kFirstPlayPass, 320, 240}}),  // a click in the very first play pass
       Record(2, 0xFFFFFFFFu, kMaxRunPasses, {{kMaxRunPasses, 639, 479}}),  // the longest mission
       Record(3, 0x80000000u, 50,
              {{10, -kCursorReach, kCursorReach}, {12, kCursorReach, -kCursorReach}}),
@@ -199,6 +227,12 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
        false},
       {Text(Cat(Head(), {0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})), "more clicks than it holds", false},
       {Text(Cat(Head(), {0x64, 1, 101, 0, 0})), "after the mission's end", false},
+      // Play passes count from 1, as the game counts them: nothing happens in a pass 0.
+      {"AQAAAAAAAAD334ip", "ends in pass 0, before the first pass of play (1)", false},
+      {Text(Cat(Head(), {0, 0})), "ends in pass 0, before the first pass of play", false},
+      {Text(Cat(Head(), {0x64, 1, 0, 0, 0})), "click 1 comes before the first pass of play", false},
+      {Text(Cat(Head(), {0x64, 2, 0, 0, 0, 2, 0, 0})), "click 1 comes before the first pass",
+       false},
       {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})), "too closely", false},
       {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 0, 0, 0})), "too closely", false},
       // 2000001 zigzagged is -1000001: one pixel beyond the reach, on either axis.
@@ -214,8 +248,100 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
   ASSERT_TRUE(sound.ok) << sound.error;
   EXPECT_TRUE(sound.record == Record(1, 0x04030201u, 100, {{10, 320, 256}}));
   EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 2, 10, 0, 0, 2, 0, 0}))).ok);
+  EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {1, 1, 1, 0, 0}))).ok);  // all in the first pass
   EXPECT_TRUE(
       UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
+}
+
+TEST(RunLink, AStrayCharacterAfterASoundLinkOfAnyLengthIsRefused) {
+  // Sound texts end 0, 2 or 3 characters past a multiple of 4; after each any character, 'A'
+  // above all (it adds only zero bits), makes a second text of one run unless it is refused.
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::vector<MissionClick> clicks;
+  bool lengthSeen[4] = {};
+  for (int n = 0; n < 6; ++n) {
+    const std::string text = PackRunLink(Record(1, 77, 1200, clicks));
+    ASSERT_TRUE(UnpackRunLink(text).ok) << text;
+    lengthSeen[text.size() % 4] = true;
+    for (char c : alphabet) {
+      const RunLinkResult result = UnpackRunLink(text + c);
+      EXPECT_FALSE(result.ok) << text << " + " << c << " (length " << text.size() << ")";
+      EXPECT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+    }
+    clicks.push_back({30 + 40 * n, 600 - 7 * n, 100 + n});
+  }
+  EXPECT_TRUE(lengthSeen[0] && lengthSeen[2] && lengthSeen[3]);
+}
+
+TEST(RunLink, ARecordIsOfferedAsALinkExactlyWhenItsReaderTakesItBack) {
+  // Records the reader refuses, each beside the sound one it changes: none is offered.
+  const MissionRecord sound = Record(2, 5, 300, {{1, 320, 240}, {3, 0, 0}, {300, 639, 479}});
+  ASSERT_EQ(PackRunLink(sound), Text(BytesOf(sound)));
+  struct Unsound {
+    const char* what;
+    void (*change)(MissionRecord&);
+  };
+  const Unsound unsound[] = {
+      {"difficulty 5", [](MissionRecord& r) { r.difficulty = 5; }},
+      {"difficulty -1", [](MissionRecord& r) { r.difficulty = -1; }},
+      {"ends in pass 0", [](MissionRecord& r) { r = Record(2, 5, 0, {}); }},
+      {"ends in a negative pass", [](MissionRecord& r) { r = Record(2, 5, -1, {}); }},
+      {"longer than ten hours", [](MissionRecord& r) { r.passes = kMaxRunPasses + 1; }},
+      {"lasts for ever", [](MissionRecord& r) { r.passes = INT32_MAX; }},
+      {"a click in pass 0", [](MissionRecord& r) { r.clicks[0].pass = 0; }},
+      {"a click in a negative pass", [](MissionRecord& r) { r.clicks[0].pass = -4; }},
+      {"clicks one pass apart", [](MissionRecord& r) { r.clicks[1].pass = 2; }},
+      {"clicks out of order", [](MissionRecord& r) { r.clicks[1].pass = 400; }},
+      {"a click after the end", [](MissionRecord& r) { r.passes = 299; }},
+      {"a cursor beyond reach", [](MissionRecord& r) { r.clicks[1].x = kCursorReach + 1; }},
+      {"a cursor beyond reach", [](MissionRecord& r) { r.clicks[2].y = -kCursorReach - 1; }},
+      {"far more clicks than fit",
+       [](MissionRecord& r) {
+         r.clicks.clear();
+         for (int i = 0; i < 100000; ++i) r.clicks.push_back({1 + 2 * i, 1, 1});
+         r.passes = 200000;
+       }},
+  };
+  for (const Unsound& u : unsound) {
+    MissionRecord r = sound;
+    u.change(r);
+    EXPECT_EQ(PackRunLink(r), "") << u.what;
+  }
+
+  // At the length limit: clicks on the picture (5 bytes each), in its corner (3) and as far off
+  // it as a cursor counts (7), in short and in ten-hour missions. Up to the limit the link is the
+  // format's text; past it, none.
+  struct Family {
+    int passes;
+    int x, y;
+  };
+  for (const Family f : {Family{0, 600, 400}, Family{kMaxRunPasses, 600, 400}, Family{0, 1, 2},
+                         Family{kMaxRunPasses, -kCursorReach, kCursorReach}}) {
+    SCOPED_TRACE(std::to_string(f.x) + ", " + std::to_string(f.y));
+    auto record = [&f](int clicks) {
+      MissionRecord r = Record(3, 9, std::max(f.passes, 2 * clicks), {});
+      for (int i = 1; i <= clicks; ++i) r.clicks.push_back({2 * i - 1, f.x, f.y});
+      return r;
+    };
+    auto fits = [&record](int clicks) {
+      return Text(BytesOf(record(clicks))).size() <= kMaxRunLinkChars;
+    };
+    // The most clicks whose text fits, found from the format's text alone.
+    int most = 1, tooMany = 9000;
+    ASSERT_TRUE(fits(most));
+    ASSERT_FALSE(fits(tooMany));
+    while (tooMany - most > 1) {
+      const int mid = (most + tooMany) / 2;
+      (fits(mid) ? most : tooMany) = mid;
+    }
+    for (int n : {1, most - 1, most}) {
+      const MissionRecord r = record(n);
+      const std::string link = PackRunLink(r);
+      EXPECT_EQ(link, Text(BytesOf(r))) << n << " clicks";
+      EXPECT_TRUE(UnpackRunLink(link).record == r) << n << " clicks";
+    }
+    for (int n : {most + 1, most + 2}) EXPECT_EQ(PackRunLink(record(n)), "") << n << " clicks";
+  }
 }
 
 // The stored recordings, with the record kept as they play.
@@ -331,6 +457,38 @@ TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) 
   EXPECT_EQ(GetScene(), SceneId::Title);
 }
 
+TEST_F(WatchTest, StoppingAWatchedMissionGoesToTheTitleWithThePlayersOwnMouseAndNoLink) {
+  const Played original = PlayStored();
+  ASSERT_EQ(original.record.difficulty, 0);
+  headless::Reset(999);
+  StartGame(false);
+  StartWatching(original.record);
+  // Into the play, past the countdown, the player's clicks set aside meanwhile.
+  for (int pass = 0; pass < 300; ++pass) {
+    headless::SetMouse(pass % 3 == 0 ? 1 : 0, 600, 100);
+    PumpFrameAndWait();
+  }
+  ASSERT_EQ(GetScene(), SceneId::Mission);
+  ASSERT_TRUE(IsWatching());
+  ASSERT_EQ(platform::IsSoundPlaying(GetMusicEasy()), 1);
+
+  StopWatching();
+  EXPECT_FALSE(IsWatching());
+  headless::SetMouse(0, 320, 240);
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Title);
+  EXPECT_EQ(platform::IsSoundPlaying(GetMusicEasy()), 0);
+  EXPECT_EQ(platform::IsSoundPlaying(GetMusicTitle()), 1);
+  // A mission stopped halfway is no run to share.
+  EXPECT_FALSE(IsMissionRecordComplete());
+  // The player's own click counts again.
+  headless::SetMouse(1, 320, 240);
+  PumpFrameAndWait();
+  headless::SetMouse(0, 320, 240);
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Select);
+}
+
 TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne) {
   const Played original = PlayStored();
   const WatchedRun run = WatchRecord(original.record);
@@ -353,6 +511,113 @@ TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne
     shortened.clicks.pop_back();
   const WatchedRun cut = WatchRecord(shortened);
   EXPECT_FALSE(cut.reachedResult && cut.recorded == shortened);
+}
+
+// A mission of the game from its first pass: the difficulty chosen, the countdown run through.
+void EnterPlay(int difficulty) {
+  StartGame(false);
+  SetDifficulty(difficulty);
+  SetScene(SceneId::Mission);
+  headless::SetMouse(0, 320, 240);
+  while (GetScene() != SceneId::Mission || GetCountdown() > 0) PumpFrameAndWait();
+}
+
+TEST_F(WatchTest, TheGameCountsPlayPassesFromOneAndTheLinkHoldsThemSo) {
+  EnterPlay(1);
+  headless::SetMouse(1, 400, 240);  // pressed in the first pass of play
+  PumpFrameAndWait();
+  ASSERT_EQ(GetMoveCount(), 1);
+  headless::SetMouse(0, 400, 240);
+  PumpFrameAndWait();
+  const MissionRecord& kept = GetMissionRecord();
+  ASSERT_EQ(kept.clicks.size(), 1u);
+  EXPECT_EQ(kept.clicks[0].pass, kFirstPlayPass);
+  // Ended there and then, the mission's link is sound and holds that pass.
+  MissionRecord ended = kept;
+  ended.passes = kFirstPlayPass;
+  const RunLinkResult back = UnpackRunLink(PackRunLink(ended));
+  ASSERT_TRUE(back.ok) << back.error;
+  EXPECT_EQ(back.record.clicks[0].pass, kFirstPlayPass);
+}
+
+// Clicking as fast as the game counts clicks (every 2 passes), in the start zone where no pulse
+// reaches: the game's own record is offered as a link for as long as the format's text fits, and
+// from the click that does not fit on, not at all.
+TEST_F(WatchTest, AFastClickersRunIsOfferedUntilItsLinkNoLongerFits) {
+  EnterPlay(0);
+  const int ys[2] = {100, 380};
+  for (int i = 0; i < 5000; ++i) {
+    headless::SetMouse(1, 70, ys[i % 2]);
+    PumpFrameAndWait();
+    headless::SetMouse(0, 70, ys[i % 2]);
+    PumpFrameAndWait();
+    ASSERT_FALSE(IsMissionOver()) << "caught in the start zone after " << i << " clicks";
+  }
+  const std::vector<MissionClick> clicks = GetMissionRecord().clicks;
+  ASSERT_EQ(clicks.size(), 5000u);
+  MissionRecord longest;
+  std::string longestLink;
+  for (size_t n = 4850; n <= clicks.size(); ++n) {
+    // The mission as if it had ended the pass after its n-th click.
+    MissionRecord r = GetMissionRecord();
+    r.clicks.assign(clicks.begin(), clicks.begin() + static_cast<long>(n));
+    r.passes = r.clicks.back().pass + 1;
+    const std::string text = Text(BytesOf(r));
+    const std::string link = PackRunLink(r);
+    if (text.size() > kMaxRunLinkChars) {
+      ASSERT_EQ(link, "") << n << " clicks";
+      continue;
+    }
+    ASSERT_EQ(link, text) << n << " clicks";
+    ASSERT_TRUE(UnpackRunLink(link).ok) << n << " clicks";
+    longest = r;
+    longestLink = link;
+  }
+  ASSERT_GT(longest.clicks.size(), 4850u);
+  ASSERT_LT(longest.clicks.size(), 5000u);
+  std::printf("longest link offered: %zu characters, %zu clicks, %d passes\n", longestLink.size(),
+              longest.clicks.size(), longest.passes);
+}
+
+// Well-formed links (fresh CRCs) of a run that was never played as they say: the verifier watches
+// each to its result and refuses it, the game's own record of it differing from the link's.
+TEST_F(WatchTest, ForgedLinksOfARealRunAreRefused) {
+  const Played original = PlayStored();
+  const RunProof real = ProveRunText(PackRunLink(original.record));
+  ASSERT_TRUE(real.ok) << real.error;
+  EXPECT_EQ(real.outcome.score, original.outcome.score);
+  const size_t last = original.record.clicks.size() - 1;
+  ASSERT_GT(last, 35u);
+  struct Forgery {
+    const char* what;
+    std::function<void(MissionRecord&)> change;
+  };
+  // Most clicks of this run could come a pass earlier or later, or a pixel aside, and the walk
+  // would end the same: such a link is another run that plays as it says. These do not.
+  const Forgery forgeries[] = {
+      {"its end 100 passes later", [](MissionRecord& r) { r.passes += 100; }},
+      {"its end a pass later", [](MissionRecord& r) { r.passes += 1; }},
+      {"its 36th click a pass later", [](MissionRecord& r) { r.clicks[35].pass += 1; }},
+      {"its last click's cursor 180 px lower",
+       [last](MissionRecord& r) { r.clicks[last].y += 180; }},
+  };
+  for (const Forgery& f : forgeries) {
+    MissionRecord forged = original.record;
+    f.change(forged);
+    const std::string text = PackRunLink(forged);
+    ASSERT_TRUE(UnpackRunLink(text).ok) << f.what << ": the forgery is not well formed";
+    const RunProof proof = ProveRunText(text);
+    EXPECT_FALSE(proof.ok) << f.what << " was proved: score " << proof.outcome.score;
+    EXPECT_TRUE(proof.watched.reachedResult) << f.what;
+    EXPECT_NE(proof.error.find("does not play as its link says"), std::string::npos)
+        << f.what << ": " << proof.error;
+  }
+  // A click a pixel aside that changes nothing is a run of its own, and proved as one.
+  MissionRecord aside = original.record;
+  aside.clicks[0].x += 1;
+  const RunProof other = ProveRunText(PackRunLink(aside));
+  EXPECT_TRUE(other.ok) << other.error;
+  EXPECT_EQ(other.outcome.score, original.outcome.score);
 }
 
 }  // namespace

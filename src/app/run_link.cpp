@@ -86,6 +86,9 @@ RunLinkResult Refuse(const std::string& why) {
 }  // namespace
 
 std::string PackRunLink(const MissionRecord& record) {
+  // Each click takes at least 3 bytes, 4 characters: a record with more could never fit, and is
+  // not packed at all.
+  if (record.clicks.size() > kMaxRunLinkChars / 4) return "";
   std::vector<uint8_t> bytes;
   bytes.push_back(static_cast<uint8_t>(kRunLinkVersion));
   bytes.push_back(static_cast<uint8_t>(record.difficulty));
@@ -114,6 +117,9 @@ std::string PackRunLink(const MissionRecord& record) {
     if (left > 1) text += kAlphabet[(group >> 6) & 63];
     if (left > 2) text += kAlphabet[group & 63];
   }
+  // The reader is the one judge of what a link may hold: offered only if it gives it all back.
+  const RunLinkResult back = UnpackRunLink(text);
+  if (!back.ok || !(back.record == record)) return "";
   return text;
 }
 
@@ -182,6 +188,10 @@ RunLinkResult UnpackRunLink(const std::string& text) {
     return Refuse("its mission lasts longer than " + std::to_string(kMaxRunPasses) +
                   " passes (10 hours)");
   }
+  if (passes < static_cast<uint32_t>(kFirstPlayPass)) {
+    return Refuse("its mission ends in pass " + std::to_string(passes) +
+                  ", before the first pass of play (" + std::to_string(kFirstPlayPass) + ")");
+  }
   record.passes = static_cast<int>(passes);
   // Every click takes at least a byte for each of its three numbers.
   if (count > (body - in.at) / 3) return Refuse("it claims more clicks than it holds");
@@ -194,6 +204,9 @@ RunLinkResult UnpackRunLink(const std::string& text) {
       return Refuse("click " + std::to_string(i + 1) + " follows the one before too closely");
     }
     pass += delta;
+    if (pass < kFirstPlayPass) {
+      return Refuse("click " + std::to_string(i + 1) + " comes before the first pass of play");
+    }
     if (pass > record.passes) {
       return Refuse("click " + std::to_string(i + 1) + " comes after the mission's end");
     }

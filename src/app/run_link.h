@@ -4,11 +4,12 @@
 //   byte     version, 1
 //   byte     difficulty, 0..4
 //   4 bytes  the random generator's state at the mission's first pass, little-endian
-//   varint   the play pass the mission ended in, 0..kMaxRunPasses
+//   varint   the play pass the mission ended in, kFirstPlayPass (1)..kMaxRunPasses
 //   varint   the number of clicks
-//   per click: varint passes since the click before (the first: since play began; each later one
-//            at least 2, since a click needs the button let go in between), then zigzag varints x
-//            and y, each within -kCursorReach..kCursorReach, no click after the mission's end
+//   per click: varint passes since the click before (the first: its own pass, at least 1; each
+//            later one at least 2, since a click needs the button let go in between), then zigzag
+//            varints x and y, each within -kCursorReach..kCursorReach, no click after the
+//            mission's end
 //   4 bytes  CRC-32 (as zlib's) of every byte before it, little-endian
 // Varints are LEB128 (7 bits a byte, low first), shortest form only. Every later version keeps the
 // first byte and the closing CRC, so a link from a newer game is told apart from a damaged one.
@@ -21,10 +22,18 @@
 constexpr int kRunLinkVersion = 1;
 // The longest mission a link may hold: ten hours of play at 30 passes a second.
 constexpr int kMaxRunPasses = 10 * 60 * 60 * 30;
-// The longest text taken: well above any real run (a click every 2 passes for over two hours
-// would not reach it), well below what browsers and chat programs keep of a link.
+// The longest text taken, well below what browsers and chat programs keep of a link: 24576 bytes.
+// A click on the picture takes 5 of them (a gap below 128 passes, two bytes a coordinate), so
+// after the 14 of the head, the counts and the CRC it holds 4912 clicks: a player clicking as fast
+// as the game counts (every 2 passes) fills it in 5 min 27 s. Longer runs are not offered.
 constexpr size_t kMaxRunLinkChars = 32768;
 
+// What the player is told when their mission makes no link.
+constexpr char kRunTooLongToShare[] = "This run is too long to share.";
+
+// The text of a record's link, or "" when UnpackRunLink would not give that very record back: so
+// the game never offers a link its reader refuses. For a record the game kept, that is a run too
+// long to share (more than kMaxRunPasses, or more clicks than kMaxRunLinkChars holds).
 std::string PackRunLink(const MissionRecord& record);
 
 struct RunLinkResult {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +31,45 @@ bool IsChecksumText(const std::string& text) {
 
 bool IsCursorInReach(int v) { return v >= -kMaxReplayCursor && v <= kMaxReplayCursor; }
 
+enum class LineRead { Line, End, TooLong, Failed };
+
+// One line into `line`, never more than kMaxReplayLineChars of it (and a CR before the LF): a
+// longer one is no recording's, and is not read on. A failed read is told from the file's end.
+LineRead ReadLine(std::istream& in, std::string& line) {
+  char buffer[kMaxReplayLineChars + 2];  // the line, a CR, the terminating zero
+  errno = 0;
+  in.getline(buffer, sizeof buffer);
+  if (in.bad()) return LineRead::Failed;
+  std::streamsize got = in.gcount();  // with the LF, when there was one
+  if (in.fail()) {
+    // Nothing at all before the end, or a line filling the buffer without its LF.
+    if (in.eof() && got == 0) return LineRead::End;
+    if (!in.eof()) return LineRead::TooLong;
+  }
+  if (!in.eof()) got -= 1;
+  line.assign(buffer, static_cast<size_t>(got));  // a zero byte in it stays in it
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxReplayLineChars) return LineRead::TooLong;
+  return LineRead::Line;
+}
+
 }  // namespace
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+      out += hex;
+    }
+  }
+  return out;
+}
 
 void AppendPass(Replay& replay, int buttons, int x, int y) {
   if (!replay.runs.empty()) {
@@ -51,30 +91,42 @@ long long CountPasses(const Replay& replay) {
 
 Replay LoadReplay(const std::string& path) {
   Replay replay;
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
-    replay.error = "cannot open " + path;
+    replay.error = "cannot open " + Printable(path);
     return replay;
   }
-  std::string line;
+  std::string text;
   int number = 0;
   bool sawHeader = false, sawClock = false;
   int passes = 0;  // so far; never above kMaxReplayPasses
   auto fail = [&](const std::string& why) {
-    replay.error = path + ":" + std::to_string(number) + ": " + why;
+    replay.error = Printable(path) + ":" + std::to_string(number) + ": " + why;
     return replay;
   };
-  while (std::getline(in, line)) {
+  for (;;) {
+    const LineRead read = ReadLine(in, text);
+    if (read == LineRead::End) break;
     ++number;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+    if (read == LineRead::Failed) {
+      const int cause = errno;
+      return fail(std::string("cannot read the file (") +
+                  (cause != 0 ? std::strerror(cause) : "a read error") + ")");
+    }
+    if (read == LineRead::TooLong) {
+      return fail("line longer than " + std::to_string(kMaxReplayLineChars) +
+                  " characters, more than any recording's");
+    }
+    if (text.empty() || text[0] == '#') continue;
+    // Quoted in messages as it can be shown: a file may hold anything.
+    const std::string line = Printable(text);
     if (!sawHeader) {
-      if (line != kHeader) return fail("not a replay (expected \"" + std::string(kHeader) + "\")");
+      if (text != kHeader) return fail("not a replay (expected \"" + std::string(kHeader) + "\")");
       sawHeader = true;
       continue;
     }
     if (replay.hasChecksum) return fail("nothing may follow the checksum");
-    std::istringstream fields(line);
+    std::istringstream fields(text);
     std::string first;
     fields >> first;
     if (first == "clock") {
@@ -96,7 +148,7 @@ Replay LoadReplay(const std::string& path) {
       if (!sawClock) return fail("the clock line must come before the passes");
       ReplayRun run;
       long long count = 0;  // read wide, so a count too large for a run is named as such
-      std::istringstream all(line);
+      std::istringstream all(text);
       if (!(all >> count >> run.buttons >> run.x >> run.y) || count < 1) {
         return fail("bad pass line \"" + line + "\"");
       }

@@ -9,7 +9,8 @@
 //                                  (all lines together at most kMaxReplayPasses passes)
 //   checksum <16 hex digits>       (optional, last: headless::RunChecksum() after the recording)
 // Blank lines and lines starting with '#' are ignored. Lines may end in CR LF as well as LF, so a
-// file that went through a Windows editor is the same recording.
+// file that went through a Windows editor is the same recording. No line is longer than
+// kMaxReplayLineChars (its CR aside).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ constexpr int kMaxReplayPasses = 10 * 60 * 60 * 30;
 // The farthest a recorded cursor may lie from the drawing area's corner, either way on either axis:
 // the most the game takes from a mouse, far beyond any screen.
 constexpr int kMaxReplayCursor = kCursorReach;
+// The longest line read: a recording's lines are a few dozen characters, and a file with a longer
+// one is refused at that line rather than read whole into memory.
+constexpr int kMaxReplayLineChars = 1024;
 
 struct ReplayRun {
   int passes = 0;
@@ -48,9 +52,14 @@ void AppendPass(Replay& replay, int buttons, int x, int y);
 long long CountPasses(const Replay& replay);
 
 // A run of more passes than kMaxReplayPasses, or runs that add up to more, a cursor beyond
-// kMaxReplayCursor, a negative clock and a checksum of other than 16 hex digits are errors like any
-// other malformed line: `error` names the file and the line.
+// kMaxReplayCursor, a negative clock, a checksum of other than 16 hex digits and a line longer than
+// kMaxReplayLineChars are errors like any other malformed line, and so is a failed read (never
+// taken for the file's end): `error` names the file and the line, quoting it through Printable.
 Replay LoadReplay(const std::string& path);
+
+// The text with every byte but printable ASCII shown as \xNN: what a file or a link holds, fit to be
+// quoted in a message without a control character reaching the terminal.
+std::string Printable(const std::string& text);
 // False when the file could not be written.
 bool SaveReplay(const std::string& path, const Replay& replay);
 

@@ -1,10 +1,12 @@
 // pulsewake-replay <file>: plays a recorded game on the headless platform, from the same clock
 // reading and with the same mouse in every pass, and prints how it ended and its checksum.
-// Exit status 0 when the run matches the checksum stored in the file (or the file stores none),
-// 1 when it differs, 2 when the file cannot be read or is not a recording it accepts (among them
-// recordings of more than kMaxReplayPasses passes, a cursor beyond kMaxReplayCursor, a negative
-// clock, a checksum of other than 16 hex digits): a fault in the file, never reported as a run
-// that differs.
+// Each mission's result is printed with its link, or with "not shared: This run is too long to
+// share." where the game would offer none. Exit status 0 when the run matches the checksum stored
+// in the file (or the file stores none), 1 when it differs, 2 when the file cannot be opened or
+// read to its end or is not a recording it accepts (among them recordings of more than
+// kMaxReplayPasses passes, a cursor beyond kMaxReplayCursor, a negative clock, a checksum of other
+// than 16 hex digits, a line longer than kMaxReplayLineChars): a fault in the file, never reported
+// as a run that differs. Messages quote the file's text escaped (Printable).
 //
 // pulsewake-replay '<link>' (a page's address ending in #run=..., or the fragment, run=...):
 // watches the shared run's mission from the start as the page does and prints its difficulty,
@@ -45,9 +47,14 @@ void PrintOutcome(int pass) {
     std::printf("pass %5d mission failed: score %d, rank %s\n", pass, outcome.score,
                 GetRankLabel(outcome.rankIndex));
   }
-  // The mission as a shared run's link would hold it.
+  // The mission as a shared run's link would hold it; none where the game would offer none.
   if (IsMissionRecordComplete()) {
-    std::printf("           share as #run=%s\n", PackRunLink(GetMissionRecord()).c_str());
+    const std::string text = PackRunLink(GetMissionRecord());
+    if (text.empty()) {
+      std::printf("           not shared: %s\n", kRunTooLongToShare);
+    } else {
+      std::printf("           share as #run=%s\n", text.c_str());
+    }
   }
 }
 

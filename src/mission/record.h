@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+// The play passes are counted from 1: the pass that ends the countdown hands 1 to the first play
+// pass, so no click and no mission's end ever falls in a pass before it.
+constexpr int kFirstPlayPass = 1;
+
 struct MissionClick {
-  int pass = 0;  // play pass of the click: 0 is the first pass after the countdown
+  int pass = 0;  // play pass of the click, from kFirstPlayPass
   int x = 0;  // the cursor as the rules took it: drawing-area pixels, within kCursorReach
   int y = 0;
   bool operator==(const MissionClick& o) const { return pass == o.pass && x == o.x && y == o.y; }

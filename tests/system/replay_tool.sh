@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The maintainer's replay program: a stored recording replays to its checksum and exit 0, the same
 # with Windows line endings; the same recording started from another clock reading is reported as
-# different (exit 1); an unreadable file, or one with values no recording holds, exits 2 naming the line.
+# different (exit 1); an unreadable file, or one with values no recording holds, exits 2 naming the line
+# (a failed read is never taken for the file's end, a line is never read past its bound) and quoting
+# the file's text with its control characters escaped.
 # needs: (nothing beyond the build)
 set -u
 replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
@@ -66,6 +68,42 @@ done <<'CASES'
 0|checksum 0x12\n|10: bad checksum line "checksum 0x12"
 0|checksum 0003f367472090d965\n|10: bad checksum line "checksum 0003f367472090d965"
 CASES
+
+# A read that fails is not the file's end: a folder opens, but reading it fails.
+"$replay" "$tmp" >"$tmp/out" 2>"$tmp/err"; status=$?
+[ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "a folder given as the recording gave exit $status, not 2"; }
+grep -qF "$tmp:1: cannot read the file" "$tmp/err" || { cat "$tmp/err"; fail "no read error named for a folder"; }
+[ -s "$tmp/out" ] && fail "a folder printed a result: $(cat "$tmp/out")"
+echo "rejected: $(cat "$tmp/err")"
+
+# Lines are short: a longer one is refused at its number, not read whole (a line of hundreds of MB
+# would otherwise fail to fit in memory and end the reading as if the file had ended). 1024
+# characters and a CR still pass.
+long=$(head -c 1023 /dev/zero | tr '\0' x)
+{ head -2 "$recording"; echo "#${long}x"; tail -n +3 "$recording"; } >"$tmp/long.replay"
+"$replay" "$tmp/long.replay" >"$tmp/out" 2>"$tmp/err"; status=$?
+[ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "a line of 1025 characters gave exit $status, not 2"; }
+grep -qF "long.replay:3: line longer than 1024 characters" "$tmp/err" || { cat "$tmp/err"; fail "no long line named"; }
+[ -s "$tmp/out" ] && fail "a long line printed a result: $(cat "$tmp/out")"
+echo "rejected: $(cat "$tmp/err")"
+{ head -2 "$recording"; printf '#%s\r\n' "$long"; tail -n +3 "$recording"; } >"$tmp/longest.replay"
+"$replay" "$tmp/longest.replay" >"$tmp/out" 2>"$tmp/err"; status=$?
+[ $status -eq 0 ] || { cat "$tmp/out" "$tmp/err"; fail "a line of 1024 characters and a CR gave exit $status, not 0"; }
+[ "$(cat "$tmp/out")" = "$out" ] || { diff <(echo "$out") "$tmp/out"; fail "a line of 1024 characters changed the run"; }
+
+# Nothing from the file or its name reaches the terminal as a control character: quoted escaped.
+esc=$(printf '\033')
+printf 'pulsewake-replay 1\nclock 5\n1 0 %s[31m 5\n' "$esc" >"$tmp/control.replay"
+printf 'pulsewake-replay 1\nclock 5\nchecksum %s]0;x\a\n' "$esc" >"$tmp/control2.replay"
+for given in "$tmp/control.replay|3: bad pass line \"1 0 \x1b[31m 5\"" \
+             "$tmp/control2.replay|3: bad checksum line \"checksum \x1b]0;x\x07\"" \
+             "$tmp/name${esc}[2J.replay|cannot open $tmp/name\x1b[2J.replay"; do
+    "$replay" "${given%%|*}" >"$tmp/out" 2>"$tmp/err"; status=$?
+    [ $status -eq 2 ] || { cat -v "$tmp/out" "$tmp/err"; fail "'${given#*|}' gave exit $status, not 2"; }
+    grep -qF "${given#*|}" "$tmp/err" || { cat -v "$tmp/err"; fail "no escaped '${given#*|}'"; }
+    LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$tmp/err") && { cat -v "$tmp/err"; fail "a control character reached the message"; }
+    echo "rejected: $(cat "$tmp/err")"
+done
 
 # The stored recording with CR LF line endings: the same run, to the same checksum, printed alike.
 sed 's/$/\r/' "$recording" >"$tmp/crlf.replay"

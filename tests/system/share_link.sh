@@ -2,7 +2,8 @@
 # The replay program proves a shared run: a mission's link, printed beside its result when a
 # recording is replayed, gives the same difficulty, moves, seconds, score and rank as the recording
 # did, whether given whole or as its fragment (exit 0); a damaged, cut or forged link exits 2 with
-# the reason and prints no figures.
+# the reason and prints no figures. A mission whose link would be refused is printed as too long to
+# share, never with that link.
 # needs: (nothing beyond the build)
 set -u
 replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
@@ -41,5 +42,26 @@ run=${text:0:${#text}-1}$other|damaged
 run=${text}A|damaged
 run=${text:0:10}*${text:11}|cannot be part of a link
 run=|holds no run
+run=AQAAAAAAAAD334ip|its mission ends in pass 0, before the first pass of play
 CASES
+
+# Clicking as fast as the game counts clicks (every 2 passes) in the start zone, then walking out
+# until caught: 4800 clicks make a link the tool proves, 5000 are too many for one.
+mission_of() {
+    head -10 tests/data/easy_clear.replay
+    for _ in $(seq "$1"); do printf '1 1 70 100\n1 0 70 100\n1 1 70 380\n1 0 70 380\n'; done
+    for _ in $(seq 400); do printf '1 1 620 240\n16 0 620 240\n'; done
+}
+mission_of 2400 >"$tmp/fits.replay"
+"$replay" "$tmp/fits.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; fail "the fast clicker's recording did not replay"; }
+fragment=$(grep -o 'run=[A-Za-z0-9_-]*' "$tmp/out") || { head -3 "$tmp/out"; fail "no link for 4800 clicks"; }
+"$replay" "$fragment" >"$tmp/proof" 2>"$tmp/err" || { cat "$tmp/err"; fail "the link of 4800 clicks was refused"; }
+grep -q '^moves      48[0-9][0-9]$' "$tmp/proof" || { cat "$tmp/proof"; fail "the link of 4800 clicks proved other moves"; }
+echo "4800 clicks: a link of $((${#fragment} - 4)) characters, proved"
+mission_of 2500 >"$tmp/long.replay"
+"$replay" "$tmp/long.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; fail "the long recording did not replay"; }
+grep -q 'mission failed' "$tmp/out" || { head -3 "$tmp/out"; fail "the long recording's mission did not end"; }
+grep -q 'run=' "$tmp/out" && fail "a link too long to share was printed: $(grep -o 'run=.\{20\}' "$tmp/out")"
+grep -qx '           not shared: This run is too long to share.' "$tmp/out" || { head -3 "$tmp/out"; fail "the run too long to share was not named as such"; }
+echo "5000 clicks: $(sed -n 2p "$tmp/out" | sed 's/^ *//')"
 echo "share link: ok"

@@ -16,6 +16,7 @@ namespace {
 MissionRecord pending;
 bool hasPending = false;
 std::string answer;  // the latest text handed to the page; it copies it at once
+std::string error;  // why the latest link was refused or not offered; empty when it was
 
 }  // namespace
 
@@ -31,15 +32,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_open(const char* text) {
   const RunLinkResult result = UnpackRunLink(text ? text : "");
   hasPending = result.ok;
   if (!result.ok) {
-    answer = result.error;
+    error = result.error;
     return result.newer ? -2 : -1;
   }
   pending = result.record;
-  answer.clear();
+  error.clear();
   return pending.difficulty;
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_error() { return answer.c_str(); }
+// Why the link just opened was refused, or why the mission just ended has no link to offer; ""
+// when neither.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_error() { return error.c_str(); }
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_difficulty_label(int difficulty) {
   return GetDifficultyLabel(difficulty);
@@ -55,9 +58,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watch() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watching() { return IsWatching() ? 1 : 0; }
 
-// The link's text of the mission just ended, or "" while there is none.
+// The viewer stops watching: the title from the next pass, the player's own game from there.
+extern "C" EMSCRIPTEN_KEEPALIVE void pulsewake_run_stop() {
+  hasPending = false;
+  StopWatching();
+}
+
+// The link's text of the mission just ended, or "" while there is none and when it is too long to
+// share (pulsewake_run_error then says so).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_link() {
   answer = IsMissionRecordComplete() ? PackRunLink(GetMissionRecord()) : "";
+  error = IsMissionRecordComplete() && answer.empty() ? kRunTooLongToShare : "";
   return answer.c_str();
 }
 
