@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/run_link.h"
@@ -34,22 +35,20 @@ bool IsCursorInReach(int v) { return v >= -kMaxReplayCursor && v <= kMaxReplayCu
 enum class LineRead { Line, End, TooLong, Failed };
 
 // One line into `line`, never more than kMaxReplayLineChars of it (and a CR before the LF): a
-// longer one is no recording's, and is not read on. A failed read is told from the file's end.
-LineRead ReadLine(std::istream& in, std::string& line) {
-  char buffer[kMaxReplayLineChars + 2];  // the line, a CR, the terminating zero
+// longer one is no recording's, and is not read on. A failed read is told from the file's end by
+// the stream's error flag, which every C library keeps (a C++ stream may take one for the other).
+LineRead ReadLine(std::FILE* in, std::string& line) {
+  line.clear();
   errno = 0;
-  in.getline(buffer, sizeof buffer);
-  if (in.bad()) return LineRead::Failed;
-  std::streamsize got = in.gcount();  // with the LF, when there was one
-  if (in.fail()) {
-    // Nothing at all before the end, or a line filling the buffer without its LF.
-    if (in.eof() && got == 0) return LineRead::End;
-    if (!in.eof()) return LineRead::TooLong;
+  int c = 0;
+  while ((c = std::getc(in)) != EOF && c != '\n') {
+    if (line.size() > static_cast<size_t>(kMaxReplayLineChars)) return LineRead::TooLong;
+    line += static_cast<char>(c);
   }
-  if (!in.eof()) got -= 1;
-  line.assign(buffer, static_cast<size_t>(got));  // a zero byte in it stays in it
+  if (c == EOF && std::ferror(in)) return LineRead::Failed;
+  if (c == EOF && line.empty()) return LineRead::End;
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > kMaxReplayLineChars) return LineRead::TooLong;
+  if (line.size() > static_cast<size_t>(kMaxReplayLineChars)) return LineRead::TooLong;
   return LineRead::Line;
 }
 
@@ -91,8 +90,9 @@ long long CountPasses(const Replay& replay) {
 
 Replay LoadReplay(const std::string& path) {
   Replay replay;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             std::fclose);
+  if (!file) {
     replay.error = "cannot open " + Printable(path);
     return replay;
   }
@@ -105,7 +105,7 @@ Replay LoadReplay(const std::string& path) {
     return replay;
   };
   for (;;) {
-    const LineRead read = ReadLine(in, text);
+    const LineRead read = ReadLine(file.get(), text);
     if (read == LineRead::End) break;
     ++number;
     if (read == LineRead::Failed) {

@@ -26,14 +26,16 @@ for recording in tests/data/easy_clear.replay tests/data/cycle.replay; do
         grep -q '^score ' <<<"$got" || { echo "FAIL: no score printed"; status=1; }
     done
 done
-damaged="run=AQBRPsfziwlFAagF4AMR_AfgAxHY"
-node "$wasm" "$damaged" >/dev/null 2>/tmp/share-node-err.$$; code=$?
-want=$("$native" "$damaged" 2>&1 >/dev/null)
-got=$(cat /tmp/share-node-err.$$); rm -f /tmp/share-node-err.$$
-if [ $code -ne 2 ] || [ "$got" != "$want" ] || [ -z "$got" ]; then
-    echo "FAIL: a damaged link under node: exit $code, '$got' (native: '$want')"; status=1
-else
-    echo "refused under node: $got"
-fi
+# A changed character, and a run ending before the first pass of play.
+for damaged in "run=AQBRPsfziwlFAagF4AMR_AfgAxHY" "run=AQAAAAAAAAD334ip"; do
+    node "$wasm" "$damaged" >/dev/null 2>/tmp/share-node-err.$$; code=$?
+    want=$("$native" "$damaged" 2>&1 >/dev/null)
+    got=$(cat /tmp/share-node-err.$$); rm -f /tmp/share-node-err.$$
+    if [ $code -ne 2 ] || [ "$got" != "$want" ] || ! grep -q "is damaged" <<<"$got"; then
+        echo "FAIL: a damaged link under node: exit $code, '$got' (native: '$want')"; status=1
+    else
+        echo "refused under node: $got"
+    fi
+done
 [ $status -eq 0 ] && echo "PASS: shared runs prove the same figures under node as natively"
 exit $status
