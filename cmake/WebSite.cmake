@@ -4,7 +4,8 @@
 # index.html names exactly those: a server may keep them cached for good, and a page from one build
 # never meets another build's files. The one other fixed name is service-worker.js, which keeps the
 # build's files for play offline: the browser looks for each new build's worker under that name,
-# and it is written here with the build's hashed names.
+# and it is written here with the build's hashed names. `.pulsewake-site-files` lists the hashed
+# files this install wrote, so that the next one removes those alone.
 #
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
@@ -45,6 +46,7 @@ function(site_file var from stem ext)
   configure_file("${from}" "${site_out}/${name}" COPYONLY)
   message(STATUS "Installing: ${site_out}/${name}")
   set(${var} "${name}" PARENT_SCOPE)
+  set(site_written ${site_written} "${name}" PARENT_SCOPE)
 endfunction()
 
 foreach(part js wasm data)
@@ -52,11 +54,13 @@ foreach(part js wasm data)
     message(FATAL_ERROR "no ${site_build}/pulsewake.${part}: build the browser version first")
   endif()
 endforeach()
-# Nothing of an earlier build stays beside the new one.
-file(GLOB site_old "${site_out}/*.*.js" "${site_out}/*.*.wasm" "${site_out}/*.*.data"
-     "${site_out}/*.*.css" "${site_out}/*.*.svg" "${site_out}/*.*.png" "${site_out}/*.*.webmanifest")
-if(site_old)
-  file(REMOVE ${site_old})
+# The folder may be a shared web root: of the files there, only those the last install wrote (its
+# list, below) are the site's, and those the new build does not write again are removed at the end.
+set(site_list "${site_out}/.pulsewake-site-files")
+set(site_written "")
+set(site_earlier "")
+if(EXISTS "${site_list}")
+  file(STRINGS "${site_list}" site_earlier REGEX "^[A-Za-z0-9_-]+\\.[0-9a-f]+\\.[A-Za-z0-9]+$")
 endif()
 
 # The data's loader in the script carries a random "package_uuid" from each packaging (read only
@@ -118,3 +122,13 @@ configure_file("${site_source}/LICENSE" "${site_out}/licenses/pulsewake.txt" COP
 foreach(dir ${site_licenses})
   file(COPY "${dir}/" DESTINATION "${site_out}/licenses")
 endforeach()
+
+# The earlier build's files go once the new one's are all written; the list is then this install's.
+if(site_earlier)
+  list(REMOVE_ITEM site_earlier ${site_written})
+endif()
+foreach(name ${site_earlier})
+  file(REMOVE "${site_out}/${name}")
+endforeach()
+list(JOIN site_written "\n" site_written)
+file(WRITE "${site_list}" "${site_written}\n")

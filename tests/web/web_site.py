@@ -38,7 +38,8 @@ def hashed_names():
     files = set()
     for name in os.listdir(DIST):
         path = os.path.join(DIST, name)
-        if name in ('index.html', 'licenses', 'service-worker.js'):
+        # The install's list of what it wrote is read by the next install alone.
+        if name in ('index.html', 'licenses', 'service-worker.js', '.pulsewake-site-files'):
             continue
         m = HASHED.match(name)
         if not m:
