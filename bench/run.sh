@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Benchmarks: builds in Release (build-bench/), starts a private Xvfb, and prints one table where
+# Benchmarks: builds the release preset (build-release/), starts a private Xvfb, and prints one table where
 # every figure stands beside the floor it is measured against in the same run.
 #   bash bench/run.sh            the whole table (about 12 minutes)
 #   bash bench/run.sh --quick    fewer rounds and a shorter pacing run, to try things out
@@ -28,9 +28,9 @@ want() { [[ $sections == *$1* ]]; }
 # The bench group of tools/install-deps.sh: only what is still missing is fetched.
 bash tools/install-deps.sh bench
 
-build=build-bench
-cmake --preset bench >/dev/null
-cmake --build --preset bench -j"$(nproc)" --target pulsewake pulsewake-bench-scenes pulsewake-bench-logic \
+build=build-release
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target pulsewake pulsewake-bench-scenes pulsewake-bench-logic \
   pulsewake-bench-bare pulsewake-bench-exec pulsewake-bench-sleep-floor pulsewake-bench-pace-loop pwb_pace_shim >/dev/null
 bin=$root/$build
 shim=$bin/bench/libpwb_pace_shim.so

@@ -10,7 +10,7 @@
 #   deb       the Debian package (tools/build-deb.sh)
 #   bench     the benchmarks (bench/run.sh)
 #   data      the generators of data/ (tools/regenerate-data.sh)
-#   test      every test of the full run (tools/test.sh)
+# Which groups each test label needs is in tests/labels.md (tools/test.sh reads it).
 # Any number of groups: `bash tools/install-deps.sh unit web`. Only what is missing is installed,
 # so a prepared machine pays nothing.
 set -euo pipefail
@@ -29,16 +29,15 @@ web=(emscripten cmake make zip librsvg2-bin)
 windows=(mingw-w64 wine wine64 zip unzip imagemagick librsvg2-bin)
 deb=(dpkg-dev lintian)
 bench=("${play[@]}" xvfb xauth xdotool python3 valgrind)
-data=(g++ lame zlib1g-dev fonts-mplus python3-fonttools)
-test=("${system[@]}" "${browsers[@]}" "${web[@]}" "${windows[@]}" "${deb[@]}" python3-fonttools)
+data=(g++ cmake lame zlib1g-dev fonts-mplus python3-fonttools)
 
 [ $# -gt 0 ] || set -- play
 wanted=()
 for group in "$@"; do
   case "$group" in
     build) group=play ;;  # its old name
-    play|unit|system|browsers|web|windows|deb|bench|data|test) ;;
-    *) echo "install-deps: no group '$group' (play unit system browsers web windows deb bench data test)" >&2
+    play|unit|system|browsers|web|windows|deb|bench|data) ;;
+    *) echo "install-deps: no group '$group' (play unit system browsers web windows deb bench data)" >&2
        exit 2 ;;
   esac
   declare -n list=$group

@@ -37,17 +37,20 @@ esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-g++ -O2 -std=c++17 -o "$work/pulsewake-draw" "$root/tools/pulsewake_draw.cpp" -lz
-g++ -O2 -std=c++17 -o "$work/pulsewake-synth" "$root/tools/pulsewake_synth.cpp"
+# The data preset builds the two generators alone (build-data/, -O2, no SDL needed).
+(cd "$root" && cmake --preset data >/dev/null && cmake --build --preset data -j"$(nproc)" \
+    --target pulsewake-draw pulsewake-synth >/dev/null)
+draw=$root/build-data/tools/pulsewake-draw
+synth=$root/build-data/tools/pulsewake-synth
 
 if [ "$mode" = write ]; then out="$root/data"; else out="$work/data"; fi
 mkdir -p "$out/img" "$out/bgm" "$work/wav"
 
-"$work/pulsewake-draw" "$out"
+"$draw" "$out"
 
 # Two synthesizer processes at a time: each renders its own tracks.
-"$work/pulsewake-synth" "$work/wav" title game_hard game_cantclear &
-"$work/pulsewake-synth" "$work/wav" game_easy game_normal game_extra &
+"$synth" "$work/wav" title game_hard game_cantclear &
+"$synth" "$work/wav" game_easy game_normal game_extra &
 wait %1 && wait %2
 
 pids=()

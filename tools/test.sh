@@ -1,85 +1,84 @@
 #!/usr/bin/env bash
 # Runs the tests, the whole suite or the parts named by their labels:
 #
-#   bash tools/test.sh                 the full run (what CI runs): every label below
+#   bash tools/test.sh                 the full run (what CI runs): every label
 #   bash tools/test.sh unit            the game's rules on the headless platform: build/ only
 #   bash tools/test.sh unit sdl system any list of labels
 #
-# Labels (each test's says what it needs; tests/CMakeLists.txt):
-#   sanitize  the unit and SDL tests under the address and undefined-behaviour sanitizers (build-sanitize/)
-#   unit      the game logic on the headless platform, and the Linux clock (build/)
-#   sdl       the SDL2 layer with a real renderer on SDL's dummy drivers (build/)
-#   system    the real binary under Xvfb, the shipped data, the build's own checks (build/)
-#   web       the page in the browsers, the replays under Node (tools/build-web.sh)
-#   windows   the Windows zip under Wine (tools/build-windows.sh)
-#   deb       the .deb installed, played and removed with dpkg (tools/build-deb.sh)
-#   deps      the WebAssembly and Windows libraries' music decode and loop (both cross builds)
-#   style     the C and C++ sources as tools/format.sh leaves them (clang-format)
-# Installs the Debian packages those labels need (tools/install-deps.sh), builds only what they
-# need, runs only them, and ends with one line per label: passed, skipped and why.
+# The labels, and what each needs, are the table in tests/labels.md: the package groups to install
+# (tools/install-deps.sh), the preset that builds and runs it and which of its targets, and the
+# build scripts to run first. This script only reads that table: it installs the union, builds each
+# preset once, runs each build script once, runs each preset's test preset for its labels, and ends
+# with one line per label (tools/lib/test_summary.py): passed, skipped and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+table=tests/labels.md
 
-all=(sanitize unit sdl system web windows deb deps style)
+trim() { local s=${1//\`/}; s=${s#"${s%%[![:space:]]*}"}; echo "${s%"${s##*[![:space:]]}"}"; }
+all=()
+declare -A groups_of preset_of targets_of builds_of
+while IFS='|' read -r _ label _ groups preset targets builds _; do
+  [[ $label =~ ^\ *\`[a-z]+\`\ *$ ]] || continue  # a row names its label in backticks
+  label=$(trim "$label")
+  all+=("$label")
+  groups_of[$label]=$(trim "$groups")
+  preset_of[$label]=$(trim "$preset")
+  targets_of[$label]=$(trim "$targets")
+  builds_of[$label]=$(trim "$builds")
+done <"$table"
+[ ${#all[@]} -gt 0 ] || { echo "test.sh: no label in $table" >&2; exit 2; }
+
 if [ $# -eq 0 ]; then labels=("${all[@]}"); full=1; else labels=("$@"); full=0; fi
 for label in "${labels[@]}"; do
-  [[ " ${all[*]} " == *" $label "* ]] ||
-    { echo "test.sh: no label '$label' (labels: ${all[*]})" >&2; exit 2; }
+  [ -n "${preset_of[$label]+x}" ] ||
+    { echo "test.sh: no label '$label' in $table (labels: ${all[*]})" >&2; exit 2; }
 done
-has() { [[ " ${labels[*]} " == *" $1 "* ]]; }
 
-if [ $full = 1 ]; then
-  groups=(test)
-else
-  groups=(unit)
-  if has system; then groups+=(system); fi
-  if has web; then groups+=(system web browsers); fi
-  if has windows; then groups+=(system windows); fi
-  if has deb; then groups+=(system deb); fi
-  if has deps; then groups+=(system web windows); fi
-fi
+# The union of what the chosen labels need, in the table's order.
+groups=() presets=() builds=()
+declare -A whole labels_in targets_in
+add() { local -n list=$1; local item; for item in "${@:2}"; do
+  [[ " ${list[*]} " == *" $item "* ]] || list+=("$item"); done; }
+for label in "${all[@]}"; do
+  [[ " ${labels[*]} " == *" $label "* ]] || continue
+  preset=${preset_of[$label]}
+  # shellcheck disable=SC2086  # each cell is a list of words
+  add groups ${groups_of[$label]}
+  add presets "$preset"
+  # shellcheck disable=SC2086
+  add builds ${builds_of[$label]}
+  labels_in[$preset]+="${labels_in[$preset]:+|}$label"
+  if [ "${targets_of[$label]}" = all ]; then whole[$preset]=1
+  else targets_in[$preset]+=" ${targets_of[$label]}"; fi
+done
+
 bash tools/install-deps.sh "${groups[@]}"
 jobs=$(nproc)
+for preset in "${presets[@]}"; do
+  cmake --preset "$preset" >/dev/null
+  if [ -n "${whole[$preset]:-}" ]; then
+    cmake --build --preset "$preset" -j"$jobs"
+  else
+    # shellcheck disable=SC2086
+    read -r -a targets <<<"${targets_in[$preset]:-}"
+    if [ ${#targets[@]} -gt 0 ]; then cmake --build --preset "$preset" -j"$jobs" --target "${targets[@]}"; fi
+  fi
+done
+for script in "${builds[@]}"; do bash "$script"; done
+
 status=0
 runs=()
+junits=$(mktemp -d)
+trap 'rm -rf "$junits"' EXIT
+for preset in "${presets[@]}"; do
+  selection=(-L "^(${labels_in[$preset]})\$")
+  # The full run selects nothing in the main tree: a test without a label runs, and the summary
+  # fails it (a test preset may still filter, as the sanitizer one does).
+  if [ $full = 1 ] && [ "$preset" = linux ]; then selection=(); fi
+  ctest --preset "$preset" "${selection[@]}" -j"$jobs" --output-junit "$junits/$preset.xml" || status=1
+  runs+=("$preset=$junits/$preset.xml")
+done
 
-if has sanitize; then
-  cmake --preset sanitize >/dev/null  # build-sanitize/
-  cmake --build --preset sanitize -j"$jobs" --target pulsewake_tests pulsewake_clock_tests pulsewake_sdl_tests
-  rm -f build-sanitize/junit.xml
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize -L '^sanitize$' --output-on-failure -j"$jobs" \
-    --output-junit "$root/build-sanitize/junit.xml" || status=1
-  runs+=("build-sanitize=$root/build-sanitize/junit.xml")
-fi
-
-rest=()
-for label in "${labels[@]}"; do [ "$label" = sanitize ] || rest+=("$label"); done
-if [ ${#rest[@]} -gt 0 ]; then
-  cmake --preset linux >/dev/null  # build/, with the tests even if it was made without
-  if [[ " ${rest[*]} " =~ ^(\ (unit|sdl|style))+\ $ ]]; then
-    # The GoogleTest suites alone need only their own binaries; the style check needs none.
-    targets=()
-    if has unit; then targets+=(pulsewake_tests pulsewake_clock_tests); fi
-    if has sdl; then targets+=(pulsewake_sdl_tests); fi
-    if [ ${#targets[@]} -gt 0 ]; then cmake --build --preset linux -j"$jobs" --target "${targets[@]}"; fi
-  else
-    cmake --build --preset linux -j"$jobs"
-  fi
-  if has web || has deps; then bash tools/build-web.sh; fi  # dist/web and build-web/
-  if has deb; then bash tools/build-deb.sh; fi
-  if has windows || has deps; then bash tools/build-windows.sh; fi
-  selection=()
-  if [ $full = 0 ]; then
-    selection=(-L "^($(IFS='|'; echo "${rest[*]}"))\$")
-  fi
-  rm -f build/junit.xml
-  # The full run selects nothing: a test without a label runs, and the summary fails it.
-  ctest --test-dir build "${selection[@]}" --output-on-failure -j"$jobs" \
-    --output-junit "$root/build/junit.xml" || status=1
-  runs+=("build=$root/build/junit.xml")
-fi
-
-python3 tools/lib/test_summary.py "${runs[@]}" || status=1
+python3 tools/lib/test_summary.py --table "$table" "${runs[@]}" || status=1
 exit $status

@@ -2,11 +2,13 @@
 """One line per label for the CTest runs of tools/test.sh: how many passed, skipped and failed,
 and why each skip skipped, so a skip that spreads shows up in the run's last lines.
 
-    test_summary.py BUILD_DIR=JUNIT_XML [BUILD_DIR=JUNIT_XML ...]
+    test_summary.py --table tests/labels.md PRESET=JUNIT_XML [PRESET=JUNIT_XML ...]
 
-Each BUILD_DIR is asked for its tests' labels (ctest --show-only=json-v1); JUNIT_XML is what
-ctest --output-junit wrote for that run. A test that ran without a label is a failure: every
-test must say what it needs. Exit 1 when anything failed or ran unlabelled."""
+Each PRESET's test preset is asked for its tests' labels (ctest --preset PRESET
+--show-only=json-v1); JUNIT_XML is what ctest --output-junit wrote for that run. The labels and
+their order are the table's. A test that ran without a label, or with one the table does not
+have, is a failure: every test must say what it needs. Exit 1 when anything failed, ran
+unlabelled or under an unknown label, or when nothing ran."""
 import collections
 import json
 import re
@@ -14,11 +16,20 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
-ORDER = ['sanitize', 'unit', 'sdl', 'system', 'web', 'windows', 'deb', 'deps']
+def table_labels(path):
+    """The labels of the table's rows, in its order: a row's first cell is its label in
+    backticks."""
+    labels = []
+    with open(path, encoding='utf-8') as table:
+        for line in table:
+            m = re.match(r'\| `([a-z]+)` \|', line)
+            if m:
+                labels.append(m.group(1))
+    return labels
 
 
-def labels_of(build_dir):
-    out = subprocess.run(['ctest', '--test-dir', build_dir, '--show-only=json-v1'],
+def labels_of(preset):
+    out = subprocess.run(['ctest', '--preset', preset, '--show-only=json-v1'],
                          check=True, capture_output=True, text=True).stdout
     labels = {}
     for test in json.loads(out).get('tests', []):
@@ -41,16 +52,23 @@ def skip_reason(output):
 
 
 def main(args):
-    if not args:
+    if len(args) < 3 or args[0] != '--table':
         print(__doc__, file=sys.stderr)
         return 2
+    table = args[1]
+    order = table_labels(table)
+    if not order:
+        print('FAIL: no label in ' + args[1])
+        return 1
+    args = args[2:]
     counts = collections.defaultdict(lambda: collections.Counter())
     skips = collections.defaultdict(list)
     failed = collections.defaultdict(list)
     unlabelled = []
+    unknown = set()
     for arg in args:
-        build_dir, junit = arg.split('=', 1)
-        labels = labels_of(build_dir)
+        preset, junit = arg.split('=', 1)
+        labels = labels_of(preset)
         for case in ET.parse(junit).getroot().iter('testcase'):
             name = case.get('name')
             status = case.get('status')
@@ -58,6 +76,7 @@ def main(args):
             if not test_labels:
                 unlabelled.append(name)
                 test_labels = ['(no label)']
+            unknown.update(l for l in test_labels if l not in order and l != '(no label)')
             for label in test_labels:
                 if status == 'run':
                     counts[label]['passed'] += 1
@@ -71,7 +90,7 @@ def main(args):
                     failed[label].append(name)
 
     print('Summary by label:')
-    for label in sorted(counts, key=lambda l: (ORDER.index(l) if l in ORDER else len(ORDER), l)):
+    for label in sorted(counts, key=lambda l: (order.index(l) if l in order else len(order), l)):
         c = counts[label]
         line = f"{label}: {c['passed']} passed, {c['skipped']} skipped"
         if skips[label]:
@@ -86,7 +105,10 @@ def main(args):
     if unlabelled:
         print('FAIL: these tests carry no label (set LABELS in tests/CMakeLists.txt): '
               + ', '.join(unlabelled))
-    return 1 if unlabelled or any(failed.values()) or not counts else 0
+    if unknown:
+        print('FAIL: these labels are not in ' + table + ' (add a row saying what they need): '
+              + ', '.join(sorted(unknown)))
+    return 1 if unlabelled or unknown or any(failed.values()) or not counts else 0
 
 
 if __name__ == '__main__':
