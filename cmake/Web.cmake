@@ -32,6 +32,9 @@ function(pulsewake_target_rules)
     -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
   target_link_options(pulsewake-soak PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
     -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
+  # The agreement figures under Node, for tests/web/web_agreement.sh.
+  target_link_options(pulsewake-agree PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
+    -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
   if(NOT TARGET pulsewake)
     return()
   endif()

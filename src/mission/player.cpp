@@ -1,8 +1,8 @@
 #include "mission/player.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "app/exact_math.h"
 #include "app/geometry.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
@@ -49,12 +49,13 @@ void UpdatePlayer() {
     // reach, far beyond any screen, the sums here and in the drawing cannot overflow.
     targetX = cx + std::clamp(GetCursorX(), -kCursorReach, kCursorReach);
     targetY = cy + std::clamp(GetCursorY(), -kCursorReach, kCursorReach);
-    // Aimed once per click from whole-pixel differences; the step then stays fixed.
+    // Aimed once per click from whole-pixel differences; the step then stays fixed. The game's
+    // own atan2, cos and sin, not the C library's: the same last bit on every target.
     const int dx = static_cast<int>(targetX - posX);
     const int dy = static_cast<int>(targetY - posY);
-    const double angle = std::atan2(static_cast<double>(dy), static_cast<double>(dx));
-    velX = kStep * std::cos(angle);
-    velY = kStep * std::sin(angle);
+    const double angle = ExactAtan2(dy, dx);
+    velX = kStep * ExactCos(angle);
+    velY = kStep * ExactSin(angle);
   }
   // Stops only strictly inside the window; a step that jumps over it keeps walking.
   if (posX <= targetX - kArrival || posX >= targetX + kArrival || posY <= targetY - kArrival ||
