@@ -612,6 +612,13 @@ TEST_F(WatchTest, ForgedLinksOfARealRunAreRefused) {
     EXPECT_NE(proof.error.find("does not play as its link says"), std::string::npos)
         << f.what << ": " << proof.error;
   }
+  // The reason says where the watched run parts from the link.
+  MissionRecord later = original.record;
+  later.passes += 100;
+  EXPECT_NE(ProveRunText(PackRunLink(later))
+                .error.find("it ends in pass " + std::to_string(original.record.passes) + ", not " +
+                            std::to_string(later.passes) + " as it says."),
+            std::string::npos);
   // A click a pixel aside that changes nothing is a run of its own, and proved as one.
   MissionRecord aside = original.record;
   aside.clicks[0].x += 1;

@@ -52,6 +52,21 @@ LineRead ReadLine(std::FILE* in, std::string& line) {
   return LineRead::Line;
 }
 
+// Where the game's own record of a watched run first parts from the link's, in a player's words.
+std::string HowItDiffers(const MissionRecord& said, const MissionRecord& played) {
+  if (played.passes != said.passes) {
+    return "it ends in pass " + std::to_string(played.passes) + ", not " +
+           std::to_string(said.passes) + " as it says";
+  }
+  size_t i = 0;
+  while (i < said.clicks.size() && i < played.clicks.size() && said.clicks[i] == played.clicks[i])
+    ++i;
+  if (i < said.clicks.size()) {
+    return "the game does not take its click " + std::to_string(i + 1) + " as it says";
+  }
+  return "the game takes a click " + std::to_string(i + 1) + " it does not hold";
+}
+
 }  // namespace
 
 std::string Printable(const std::string& text) {
@@ -254,7 +269,8 @@ RunProof ProveRunText(const std::string& text) {
     return proof;
   }
   if (!(proof.watched.recorded == proof.record)) {
-    proof.error = "This shared run does not play as its link says: its clicks or its end differ.";
+    proof.error = "This shared run does not play as its link says: " +
+                  HowItDiffers(proof.record, proof.watched.recorded) + ".";
     return proof;
   }
   proof.outcome = GetMissionOutcome();
