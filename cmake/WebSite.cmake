@@ -94,13 +94,8 @@ configure_file("${site_source}/web/manifest.webmanifest" "${site_build}/site.web
 site_file(MANIFEST "${site_build}/site.webmanifest" manifest webmanifest)
 # Home screens that read no manifest take the 192-pixel icon.
 set(HOME_ICON "${ICON192}")
-file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
-file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)
-file(SHA256 "${site_build}/pulsewake.data" DATA_SHA256)
-configure_file("${site_source}/web/index.html" "${site_out}/index.html" @ONLY)
-message(STATUS "Installing: ${site_out}/index.html")
-
-# The worker keeps exactly these files; its cache is named by them, so each build has its own.
+# The worker keeps exactly these files; its cache is named by them, so each build has its own. The
+# page carries the build's id, by which the worker knows its own build's page.
 set(site_kept "")
 set(FILES "")
 foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
@@ -113,6 +108,12 @@ foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PREVIEW} ${ICON} 
 endforeach()
 string(SHA256 BUILD "${site_kept}")
 string(SUBSTRING "${BUILD}" 0 10 BUILD)
+file(SIZE "${site_build}/pulsewake.wasm" WASM_BYTES)
+file(SIZE "${site_build}/pulsewake.data" DATA_BYTES)
+file(SHA256 "${site_build}/pulsewake.data" DATA_SHA256)
+configure_file("${site_source}/web/index.html" "${site_out}/index.html" @ONLY)
+message(STATUS "Installing: ${site_out}/index.html")
+
 configure_file("${site_source}/web/service-worker.js" "${site_out}/service-worker.js" @ONLY)
 message(STATUS "Installing: ${site_out}/service-worker.js")
 

@@ -29,6 +29,7 @@
   var fullButton = document.getElementById('full');
   var soundButton = document.getElementById('sound');
   var turnNote = document.getElementById('turn');
+  var keptNote = document.getElementById('kept');
   var pausedNote = document.getElementById('paused');
   // A touch screen as the main pointer: the player taps.
   var touch = !!(window.matchMedia && matchMedia('(pointer: coarse)').matches);
@@ -62,6 +63,15 @@
     }
   }
   retryButton.addEventListener('click', function () { location.reload(); });
+
+  // The offline worker answered with the copy it keeps (service-worker.js marks why: no network,
+  // no answer in time, or the server's 502, 503 or 504): the player should know this may not be
+  // the site's latest.
+  if (body.dataset.kept) {
+    keptNote.textContent = (navigator.onLine === false ? 'You are offline' : 'The server did not answer') +
+      ': this is the copy kept on this device.';
+    keptNote.hidden = false;
+  }
 
   // --- Layout: nothing above the game where space is short; the rule itself is the game's. -------
   var framed = (function () { try { return window.top !== window; } catch (e) { return true; } })();
@@ -335,7 +345,8 @@
   // A file of this build that the server does not have: either it is gone because a newer build
   // replaced it (this page is older than the site), or it is really missing.
   function missing(name, response) {
-    return fetch(location.pathname, { cache: 'no-cache' }).then(function (page) {
+    // The whole address: a path alone that starts with "//" names another host.
+    return fetch(location.href.split('#')[0], { cache: 'no-cache' }).then(function (page) {
       return page.ok ? page.text() : '';
     }).catch(function () { return ''; }).then(function (html) {
       var named = html ? gameFiles(html) : null;

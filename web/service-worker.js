@@ -3,8 +3,10 @@
 // the names of its build's files (all named by their contents, so they can be kept for good).
 //
 // The page itself (index.html) is asked from the network first, so an update reaches the player on
-// the next visit online; the kept copy answers only when the network is gone. The files are
-// answered from the cache. Once a new build is kept, the one before is dropped.
+// the next visit online; the kept copy answers when the network is gone, when the server says it
+// cannot answer now (502, 503, 504) and when it has not answered within a few seconds, and the page
+// then says it is the kept copy. The files are answered from the cache. Once a new build is kept,
+// the one before is dropped.
 'use strict';
 var BUILD = '@BUILD@';
 var FILES = [@FILES@];
@@ -14,13 +16,13 @@ var scope = new URL(self.registration.scope);
 var PREFIX = 'pulsewake ' + scope.pathname + ' ';
 var CACHE = PREFIX + BUILD;
 var PAGE = scope.href;
+// How long the page may take from the server before the kept copy answers instead.
+var PATIENCE = 4000;
 
-// The page of this very build names its files; a newer build's page (this worker is about to be
+// The page of this very build carries its id; a newer build's page (this worker is about to be
 // replaced) or a server's own page (an error, a login) is never kept in its place.
 function isThisBuildsPage(html) {
-  return FILES.every(function (name) {
-    return !/^(pulsewake|page)\./.test(name) || html.indexOf('"' + name + '"') >= 0;
-  });
+  return html.indexOf(' data-build="' + BUILD + '"') >= 0;
 }
 
 self.addEventListener('install', function (event) {
@@ -49,24 +51,63 @@ self.addEventListener('activate', function (event) {
   }));
 });
 
-function networkFirst(request) {
-  return fetch(request).then(function (response) {
-    if (response.ok && response.type === 'basic') {
-      var copy = response.clone();
-      copy.text().then(function (html) {
-        if (!isThisBuildsPage(html)) return;
-        return caches.open(CACHE).then(function (cache) {
-          return cache.put(PAGE, new Response(html, { headers: copy.headers }));
-        });
-      }).catch(function () {});
+// The kept page, marked for the page to say why it shows (`why`: offline, timeout or the server's
+// status); null where none is kept.
+function keptPage(why) {
+  return caches.open(CACHE).then(function (cache) {
+    return cache.match(PAGE);
+  }).then(function (kept) {
+    if (!kept) return null;
+    return kept.text().then(function (html) {
+      var headers = new Headers(kept.headers);
+      headers.delete('Content-Length');
+      headers.delete('Content-Encoding');
+      return new Response(html.replace('<body ', '<body data-kept="' + why + '" '),
+                          { headers: headers });
+    });
+  });
+}
+
+function networkFirst(event) {
+  var asked = fetch(event.request);
+  // This build's page from the network is kept in place of the one before, even once the kept
+  // copy has answered for it.
+  event.waitUntil(asked.then(function (response) {
+    if (!response.ok || response.type !== 'basic') return;
+    var copy = response.clone();
+    return copy.text().then(function (html) {
+      if (!isThisBuildsPage(html)) return;
+      return caches.open(CACHE).then(function (cache) {
+        return cache.put(PAGE, new Response(html, { headers: copy.headers }));
+      });
+    });
+  }).catch(function () {}));
+  return new Promise(function (resolve, reject) {
+    var answered = false;
+    // The kept copy, or where none is kept what the network gives (`answer`, or the wait for it).
+    function fallBack(why, answer) {
+      keptPage(why).catch(function () { return null; }).then(function (kept) {
+        if (answered) return;
+        if (kept) {
+          answered = true;
+          resolve(kept);
+        } else if (answer !== undefined) {
+          answered = true;
+          if (answer instanceof Response) resolve(answer); else reject(answer);
+        }
+      });
     }
-    return response;
-  }, function (offline) {
-    return caches.open(CACHE).then(function (cache) {
-      return cache.match(PAGE);
-    }).then(function (kept) {
-      if (kept) return kept;
-      throw offline;
+    var timer = setTimeout(function () { fallBack('timeout'); }, PATIENCE);
+    asked.then(function (response) {
+      clearTimeout(timer);
+      // A server that is down behind its proxy, or overloaded; any other answer (a 404 among
+      // them) is the site's own.
+      if ([502, 503, 504].indexOf(response.status) >= 0) return fallBack(String(response.status), response);
+      if (!answered) resolve(response);
+      answered = true;
+    }, function (offline) {
+      clearTimeout(timer);
+      fallBack('offline', offline);
     });
   });
 }
@@ -86,7 +127,7 @@ self.addEventListener('fetch', function (event) {
   if (url.origin !== scope.origin || url.pathname.indexOf(scope.pathname) !== 0) return;
   var rest = url.pathname.slice(scope.pathname.length);
   if (rest === '' || rest === 'index.html') {
-    event.respondWith(networkFirst(request));
+    event.respondWith(networkFirst(event));
   } else if (FILES.indexOf(rest) >= 0) {
     event.respondWith(cacheFirst(request));
   }

@@ -5,14 +5,26 @@ Against copies of the built site (dist/web or PULSEWAKE_WEB_DIST), served from a
   - installable: Chromium's own check (Page.getInstallabilityErrors) reports nothing; the manifest
     parses without errors, its icons are PNGs of 192 and 512 px, start_url and scope are the
     site's folder, display is full screen or standalone;
-  - offline: after one visit the server is stopped, a reload reaches the gate and the title plays;
+  - offline: after one visit the server is stopped; the folder's address and its index.html (the
+    address shared links carry) each reach the gate, the title plays, and the page says it is the
+    copy kept on the device;
+  - a failing server (one that sends `Cache-Control: no-cache` for the page, as the README asks):
+    where it answers 502, 503 or 504, does not answer within a few seconds or drops the connection,
+    the kept build plays and says it is the kept copy; its 404 is the site's answer and shows; once
+    it answers again, its page shows with no such note;
+  - the worker keeps its own build's page only: a page from the server that shares all of its
+    build's files but one, or a server's own page, is not kept in its place (offline, the build
+    still plays);
+  - two copies under two paths of one origin, each of another build, keep their own files side by
+    side, and each plays offline;
   - an update: a second build put in the first one's place; an online reload runs the new build,
     and once it is kept the first build's files are gone from the cache (only the new build's are
     there);
   - an earlier page after an update: the page of the first build, as a tab left open over the
     update loads it, asks for its files from the new build's worker, which no longer keeps them
     (nor does the browser's own cache); it says a new version is out (as news, never that a file
-    is damaged or missing);
+    is damaged or missing); also at an address with a double slash (http://host//games/...), whose
+    path alone would name another host;
   - a browser that refuses the worker: the page plays as without one, with no error.
 The console must show no error.
 """
@@ -20,10 +32,13 @@ import hashlib
 import json
 import os
 import re
+import shutil
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import browser  # noqa: E402
+import faults  # noqa: E402
 import screens  # noqa: E402
 from browser import Failure  # noqa: E402
 
@@ -47,6 +62,19 @@ def play(s):
     x, y, w, h = s.canvas_origin()
     s.click_page(x + w / 2, y + h / 2)
     s.wait_for('the title', 180, lambda: screens.is_title(s.shot()), every=0.3)
+
+
+def visit(s, url):
+    """Opens url and waits until its page has replaced the one before."""
+    s.js('window.__before_visit = true')
+    error = s.call('Page.navigate', url=url).get('errorText')
+    if error:
+        raise Failure('%s did not load: %s' % (url, error))
+    s.wait_for('the page at ' + url, 30, lambda: s.js('!window.__before_visit && '
+                                                      'document.readyState !== "loading"'))
+
+
+KEPT_NOTE = '(function(){var e=document.getElementById("kept");return e && !e.hidden ? e.textContent : "";})()'
 
 
 def reload(s):
@@ -131,15 +159,144 @@ def installability_errors(s):
 
 
 def offline(s):
+    # Served as the README asks: the page is never taken from the browser's own cache unasked.
+    faults.serve(s)
     s.open(s.url)
     play(s)
     wait_kept(s, hashed_files(DIST), 'the first visit kept')
     # The network gone: nothing answers at the site's address any more.
     s.server.terminate()
     s.server.wait(10)
-    reload(s)
+    # The folder's address, its index.html (what shared links carry), and that with the browser
+    # knowing it is offline.
+    for address, browser_offline, words in (('', False, 'The server did not answer'),
+                                            ('index.html', False, 'The server did not answer'),
+                                            ('index.html', True, 'You are offline')):
+        if browser_offline:
+            s.call('Network.enable')
+            s.call('Network.emulateNetworkConditions', offline=True, latency=0, downloadThroughput=-1,
+                   uploadThroughput=-1)
+        visit(s, s.url + address)
+        play(s)
+        note = s.js(KEPT_NOTE)
+        if words not in note or 'kept' not in note:
+            raise Failure('offline at ./%s the page says %r, not that it is the kept copy' % (address, note))
+        log('  offline, ./%s reached the gate and the title plays: %s' % (address, note))
+
+
+# How the server fails, and what shows: the kept build with the note's words, or (None) the
+# server's own answer.
+FAILURES = [('503', 'did not answer'), ('502', 'did not answer'), ('504', 'did not answer'),
+            ('hang', 'did not answer'), ('drop', 'did not answer'), ('404', None), ('ok', '')]
+
+
+def failing_server(s):
+    fail = faults.serve(s)
+    s.open(s.url)
+    s.wait_gate()
+    wait_kept(s, hashed_files(s.site), 'the first visit kept')
+    data = s.js('document.body.dataset.data')
+    # The address shared links carry.
+    page = s.url + 'index.html'
+    for what, words in FAILURES:
+        fail(what)
+        began = time.time()
+        visit(s, page)
+        if words is None:
+            title = s.wait_for('the server\'s own page', 30, lambda: s.js('document.title'))
+            if title != what or s.js('!!document.getElementById("canvas")'):
+                raise Failure('the server answered %s, but the page shows %r' % (what, title))
+            log('  %s: the server\'s own page shows' % what)
+            continue
+        s.wait_gate(what='the gate, the server answering %s' % what)
+        shown = s.js('document.body.dataset.data')
+        note = s.js(KEPT_NOTE)
+        log('  %s: the gate after %.1f s, the note %r' % (what, time.time() - began, note))
+        if shown != data:
+            raise Failure('the server answering %s, the page runs %s, not the kept %s' % (what, shown, data))
+        if words and (words not in note or 'kept' not in note):
+            raise Failure('the server answering %s, the page says %r, not that it is the kept copy'
+                          % (what, note))
+        if not words and note:
+            raise Failure('the server answering again, the page still says %r' % note)
+    # The browser logs the server's 404 for the page; that one is expected.
+    s.drain()
+    s.console_errors = [e for e in s.console_errors if 'status of 404' not in e]
+
+
+CACHED_PAGE = """(async function () {
+  var kept = await caches.match(location.href.split('#')[0].replace(/index\\.html$/, ''));
+  return kept ? await kept.text() : '';
+})()"""
+
+
+def other_pages(s):
+    s.open(s.url)
+    s.wait_gate()
+    wait_kept(s, hashed_files(s.site), 'the first visit kept')
+    own = open(os.path.join(s.site, 'index.html'), encoding='utf-8').read()
+    data = re.search(r'data-data="([^"]+)"', own).group(1)
+    # The server's page changed and its worker not yet: every file the same but the data.
+    newer = own.replace(data, 'pulsewake.0123456789.data')
+    newer = re.sub(r'data-build="[0-9a-f]+"', 'data-build="0123456789"', newer)
+    strangers = [('a page of another build, every file but the data the same', newer),
+                 ('a server\'s own page', '<!doctype html><title>Sign in</title><body>Sign in first</body>')]
+    for what, html in strangers:
+        open(os.path.join(s.site, 'index.html'), 'w', encoding='utf-8').write(html)
+        # Asked through the worker, which keeps its own build's page from the network.
+        if s.js('fetch(location.href.split("#")[0], {cache: "no-cache"}).then(function (r) { return r.status; })') != 200:
+            raise Failure('the page was not served')
+        time.sleep(1.5)
+        kept_page = s.js(CACHED_PAGE)
+        if kept_page != own:
+            raise Failure('the worker kept %s in place of its own page: %r' % (what, kept_page[:200]))
+        log('  not kept: ' + what)
+    s.server.terminate()
+    s.server.wait(10)
+    visit(s, s.url)
     play(s)
-    log('  offline, a reload reached the gate and the title plays')
+    if s.js('document.body.dataset.data') != data:
+        raise Failure('offline, the page is not the kept build\'s')
+    log('  offline, the kept build plays')
+
+
+def copy_caches(s, bases):
+    """{site folder: the names its caches hold} for each base address, or None where the origin's
+    caches are not one for each."""
+    out = {}
+    for key, urls in json.loads(s.js(CACHES)).items():
+        base = next((b for b in bases if urls and all(u.startswith(b) for u in urls)), None)
+        if base is None or base in out:
+            return None
+        out[base] = sorted(u[len(base):] for u in urls)
+    return out
+
+
+def two_copies(s):
+    other = os.path.join(os.path.dirname(s.site.rstrip('/')), 'other')
+    shutil.copytree(s.site, other)
+    new_build(other)
+    bases = [s.url, s.url.replace('/pulsewake/', '/other/')]
+    want = {s.url: sorted([''] + hashed_files(s.site)), bases[1]: sorted([''] + hashed_files(other))}
+    for base in bases:
+        s.open(base)
+        s.wait_gate()
+        s.wait_for('the copy at %s kept' % base, 60,
+                   lambda: (copy_caches(s, bases) or {}).get(base) == want[base], every=0.5)
+    try:
+        s.wait_for('both copies kept side by side', 10, lambda: copy_caches(s, bases) == want, every=0.5)
+    except Failure:
+        raise Failure('the caches hold %r; wanted %r' % (json.loads(s.js(CACHES)), want))
+    log('  two copies kept side by side: %s' % ', '.join(sorted(json.loads(s.js(CACHES)))))
+    s.server.terminate()
+    s.server.wait(10)
+    for base, site in zip(bases, (s.site, other)):
+        visit(s, base)
+        play(s)
+        html = open(os.path.join(site, 'index.html'), encoding='utf-8').read()
+        if s.js('document.body.dataset.data') != re.search(r'data-data="([^"]+)"', html).group(1):
+            raise Failure('offline, %s runs another copy\'s build' % base)
+        log('  offline, %s plays its own build' % base)
 
 
 def new_build(site):
@@ -167,6 +324,8 @@ def new_build(site):
         raise Failure('no build id in the worker')
     text = text.replace(old, name).replace(build.group(0), "BUILD = '%s'" % digest[:10])
     open(worker, 'w', encoding='utf-8').write(text)
+    html = html.replace('data-build="%s"' % build.group(1), 'data-build="%s"' % digest[:10])
+    open(page, 'w', encoding='utf-8').write(html)
     return old, name
 
 
@@ -190,7 +349,9 @@ def update(s):
         % (new, len(held) - 1, old))
 
 
-def earlier_page(s):
+def earlier_page(s, double_slash=False):
+    if double_slash:
+        s.url = s.url.replace('/games/', '//games/', 1)
     first = hashed_files(s.site)
     old_html = open(os.path.join(s.site, 'index.html'), encoding='utf-8').read()
     s.open(s.url)
@@ -233,9 +394,14 @@ def main():
         print('FAIL: the site has no %s' % WORKER)
         return 1
     cases = [('installable', installable), ('offline after one visit', offline),
+             ('a failing server', failing_server), ('other pages not kept', other_pages),
+             ('two copies on one origin', two_copies),
              ('an update replaces the kept build', update),
-             ('an earlier page after an update', earlier_page), ('a worker refused', refused)]
-    return browser.run_cases(DIST, cases, 'installable, plays offline after one visit, an update '
+             ('an earlier page after an update', earlier_page),
+             ('an earlier page at a double slash', lambda s: earlier_page(s, double_slash=True)),
+             ('a worker refused', refused)]
+    return browser.run_cases(DIST, cases, 'installable, plays offline after one visit and from a '
+                             'failing server, keeps its own pages, copies side by side, an update '
                              'replaces the kept build, and plays without a worker', log, sys.argv[1:])
 
 
