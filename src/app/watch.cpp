@@ -56,3 +56,14 @@ void StartWatching(const MissionRecord& record) {
 }
 
 bool IsWatching() { return HasMouseStandIn(); }
+
+void StopWatching() {
+  SetMouseStandIn(nullptr);
+  // Whichever mission's track plays stops; the title starts its own.
+  for (int music :
+       {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(), GetMusicCantClear()}) {
+    platform::StopSound(music);
+  }
+  ResetAllScenes();
+  SetScene(SceneId::Title);
+}

@@ -9,3 +9,6 @@
 void StartWatching(const MissionRecord& record);
 // The recorded mission is playing (or fading out): the player's mouse is not read.
 bool IsWatching();
+// The viewer would rather play: the recorded mission (or its result) ends where it stands, without
+// a result, and the title comes from the next pass, with the player's mouse read again.
+void StopWatching();

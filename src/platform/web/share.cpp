@@ -58,6 +58,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watch() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_run_watching() { return IsWatching() ? 1 : 0; }
 
+// The viewer stops watching: the title from the next pass, the player's own game from there.
+extern "C" EMSCRIPTEN_KEEPALIVE void pulsewake_run_stop() {
+  hasPending = false;
+  StopWatching();
+}
+
 // The link's text of the mission just ended, or "" while there is none and when it is too long to
 // share (pulsewake_run_error then says so).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* pulsewake_run_link() {
