@@ -13,7 +13,10 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST), each case in its own br
     the full width, then the full height, nothing sits above it, how to play is on the start cover,
     a tap passes the gate and a tap on the title opens the selection;
   - a 640x480 iframe: the canvas is 640x480 at the frame's top left, one device pixel per game pixel;
-  - no full screen in the browser: the page offers no full-screen button.
+  - no full screen in the browser: the page offers no full-screen button;
+  - a remembered mute: muted, then the page loaded again, the control says "Unmute" on the start
+    cover and the page's output (tapped where it goes to the speakers) stays silent from the gate's
+    click on, while the game's own sound plays; unmuting brings it back.
 With PULSEWAKE_SCREENSHOTS=DIR (docs/screenshots/web to refresh them) the phone and frame pages are
 saved there.
 """
@@ -25,6 +28,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
+import sound  # noqa: E402
 from browser import Failure, count  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -309,6 +313,63 @@ def no_fullscreen(s):
     log('  no full-screen button')
 
 
+SOUND_LABEL = 'document.getElementById("sound").textContent'
+
+
+def remembered_mute(s):
+    def click(element):
+        x, y, w, h = s.js('(function(){var r=document.getElementById("%s").getBoundingClientRect();'
+                          'return [r.left, r.top, r.width, r.height];})()' % element)
+        if w == 0:
+            raise Failure('no %s button to click' % element)
+        s.click_page(x + w / 2, y + h / 2)
+
+    def reads(since, n=10):
+        """The loudest output after `since` once n reads have come."""
+        s.wait_for('%d reads of the output' % n, 30,
+                   lambda: sound.loudest(s.js('__out'), since, float('inf'))[1] >= n, every=0.3)
+        return sound.loudest(s.js('__out'), since, s.js('performance.now()'))[0]
+
+    s.open(s.url, before=sound.TAP)
+    s.wait_gate()
+    click('start')
+    s.wait_for('the title', 60, lambda: screens.is_title(s.shot()), every=0.3)
+    heard = reads(s.js('performance.now()'))
+    if not heard or heard < 0.01:
+        raise Failure('the page\'s output is silent on the title before muting (%r)' % heard)
+    click('sound')
+    if s.js(SOUND_LABEL) != 'Unmute':
+        raise Failure('muted, the control says %r' % s.js(SOUND_LABEL))
+
+    s.js('window.__before_reload = true')
+    s.call('Page.reload', ignoreCache=False)
+    s.wait_for('the page loaded again', 30, lambda: s.js('!window.__before_reload'))
+    s.wait_gate()
+    label = s.js(SOUND_LABEL)
+    if label != 'Unmute':
+        raise Failure('loaded again after muting, the control says %r on the start cover' % label)
+    t_gate = s.js('performance.now()')
+    click('start')
+    s.wait_for('the game\'s sound device', 30, lambda: s.js(sound.GAME_SOUND_OPEN))
+    s.js(sound.GAME_SOUND)
+    s.wait_for('the title', 60, lambda: screens.is_title(s.shot()), every=0.3)
+    t_title = s.js('performance.now()')
+    silent = reads(t_gate, 25)
+    game, _ = sound.loudest(s.js('__game'), t_title, float('inf'))
+    log('  loaded again muted: the control says %r; output %r since the gate, the game\'s own %r'
+        % (label, silent, game))
+    if silent != 0:
+        raise Failure('loaded again muted, the page\'s output is %r, not silent' % silent)
+    if not game or game < 0.01:
+        raise Failure('the game\'s own sound does not play (%r): the silence shows nothing' % game)
+    click('sound')
+    t_on = s.js('performance.now()')
+    back = reads(t_on + 300)
+    if not back or back < 0.01:
+        raise Failure('unmuted, the page\'s output stays silent (%r)' % back)
+    log('  unmuted: output %.3f' % back)
+
+
 def main():
     browser.require(DIST)
     if SHOTS:
@@ -320,9 +381,10 @@ def main():
         ('phone on its side', (1024, 768), lambda s: phone(s, 844, 390, 'phone-landscape')),
         ('640x480 frame', (1024, 768), framed),
         ('no full screen', (1024, 768), no_fullscreen),
+        ('a remembered mute', (1366, 768), remembered_mute),
     ]
     return browser.run_cases(DIST, cases, 'the page fits a desktop window, a change of pixel ratio, a '
-                             'phone both ways and a 640x480 frame', log, sys.argv[1:])
+                             'phone both ways and a 640x480 frame, and remembers a mute', log, sys.argv[1:])
 
 
 if __name__ == '__main__':
