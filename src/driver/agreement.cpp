@@ -1,5 +1,6 @@
 #include "driver/agreement.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -55,8 +56,10 @@ void WalkPass(int buttons, int x, int y) {
 
 // --- Generated recordings ------------------------------------------------------------------------
 
-// A player clicking its way through missions: long and short walks, mostly towards the zone it
-// is heading for, now and then anywhere in the picture or far beyond it.
+// A player clicking its way through missions: mostly short steps towards the zone it is heading
+// for, dodging the pulses it sees; now and then a long walk anywhere in the picture or far beyond
+// it, to the cursor's reach. Most missions end caught after a few hundred passes (the stored
+// recordings in tests/data hold the clears).
 struct Bot {
   Generator& random;
   int difficulty = 0;
@@ -76,11 +79,11 @@ struct Bot {
     const int direction = IsTurnedAround() ? -1 : 1;
     const int screenX = GetPlayerX() - GetCameraX();
     const int kind = random.Range(0, 99);
-    wait = random.Range(0, 4) == 0 ? random.Range(40, 150) : random.Range(2, 40);
-    if (kind < 75) {
+    if (kind < 90) {
       // Towards the zone, choosing among a few aims one whose walk stays clear of the pulses
-      // standing now (their full size), the first aim when none does.
-      for (int tries = 0; tries < 12; ++tries) {
+      // standing now (their full size), the first aim when none does; looked at again soon.
+      wait = random.Range(1, 3);
+      for (int tries = 0; tries < 16; ++tries) {
         const int tx = screenX + direction * random.Range(20, 330);
         const int ty = random.Range(0, 479);
         if (tries == 0 || ClearWalk(tx + GetCameraX(), ty)) {
@@ -89,11 +92,14 @@ struct Bot {
         }
         if (ClearWalk(tx + GetCameraX(), ty)) break;
       }
-      wait = random.Range(2, 8);
-    } else if (kind < 88) {
+      return;
+    }
+    // Now and then a long walk anywhere.
+    wait = random.Range(0, 2) == 0 ? random.Range(40, 150) : random.Range(2, 40);
+    if (kind < 94) {
       x = random.Range(0, 639);
       y = random.Range(0, 479);
-    } else if (kind < 95) {
+    } else if (kind < 97) {
       x = direction * random.Range(1000, kCursorReach);
       y = random.Range(-kCursorReach, kCursorReach);
     } else {
@@ -102,23 +108,26 @@ struct Bot {
     }
   }
 
-  // True when a straight walk to the field point (fx, fy), for this bot's wait, passes no pulse.
+  // True when a straight walk to the field point (fx, fy), pass by pass until a while after the
+  // next click, keeps out of every pulse as it will have grown by then.
   bool ClearWalk(int fx, int fy) const {
+    const PulseRules& rules = GetPulseRules(difficulty);
     const double px = GetPlayerPosX(), py = GetPlayerPosY();
     const double dx = fx - px, dy = fy - py;
-    const double length = dx * dx + dy * dy;
-    const int reach = GetPulseRules(difficulty).maxRadius + 12;
-    for (int i = 0; i < kPulseSlots; ++i) {
-      PulseRecord pulse;
-      GetPulses(pulse, i);
-      if (!pulse.active) continue;
-      // The nearest point of the walk (as far as it goes before the next click) to the centre.
-      const double along = (pulse.x - px) * dx + (pulse.y - py) * dy;
-      double t = length > 0 ? along / length : 0;
-      const double most = length > 0 ? 10.0 * (wait + 2) / std::sqrt(length) : 0;
-      t = t < 0 ? 0 : (t > most ? most : t);
-      const double nx = px + t * dx - pulse.x, ny = py + t * dy - pulse.y;
-      if (nx * nx + ny * ny < 1.0 * reach * reach) return false;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length < 10) return false;
+    for (int k = 1; k <= wait + 4; ++k) {
+      const double along = std::min(10.0 * k, length);
+      const double wx = px + dx * along / length, wy = py + dy * along / length;
+      for (int i = 0; i < kPulseSlots; ++i) {
+        PulseRecord pulse;
+        GetPulses(pulse, i);
+        const int radius = pulse.radius + rules.growthStep * k;
+        if (!pulse.active || radius < -2 * rules.growthStep || radius > rules.maxRadius) continue;
+        const double ox = wx - pulse.x, oy = wy - pulse.y;
+        const double keep = std::max(radius, 0) + 15.0;
+        if (ox * ox + oy * oy < keep * keep) return false;
+      }
     }
     return true;
   }
