@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/geometry.h"
@@ -457,11 +458,14 @@ TEST_F(WatchTest, AWatchedRecordPlaysTheSameMissionPassForPassAndTheSameResult) 
   EXPECT_EQ(GetScene(), SceneId::Title);
 }
 
-TEST_F(WatchTest, StoppingAWatchedMissionGoesToTheTitleWithThePlayersOwnMouseAndNoLink) {
+TEST_F(WatchTest, StoppingAWatchedMissionGoesToTheTitleAndTheNextMissionIsThePlayersOwn) {
   const Played original = PlayStored();
   ASSERT_EQ(original.record.difficulty, 0);
+  // Watched from the title, as the page offers a link pasted there.
   headless::Reset(999);
   StartGame(false);
+  SetScene(SceneId::Title);
+  for (int pass = 0; pass < 20; ++pass) PumpFrameAndWait();
   StartWatching(original.record);
   // Into the play, past the countdown, the player's clicks set aside meanwhile.
   for (int pass = 0; pass < 300; ++pass) {
@@ -470,6 +474,7 @@ TEST_F(WatchTest, StoppingAWatchedMissionGoesToTheTitleWithThePlayersOwnMouseAnd
   }
   ASSERT_EQ(GetScene(), SceneId::Mission);
   ASSERT_TRUE(IsWatching());
+  ASSERT_GT(GetElapsedFrames(), 100);
   ASSERT_EQ(platform::IsSoundPlaying(GetMusicEasy()), 1);
 
   StopWatching();
@@ -481,12 +486,18 @@ TEST_F(WatchTest, StoppingAWatchedMissionGoesToTheTitleWithThePlayersOwnMouseAnd
   EXPECT_EQ(platform::IsSoundPlaying(GetMusicTitle()), 1);
   // A mission stopped halfway is no run to share.
   EXPECT_FALSE(IsMissionRecordComplete());
-  // The player's own click counts again.
-  headless::SetMouse(1, 320, 240);
-  PumpFrameAndWait();
-  headless::SetMouse(0, 320, 240);
-  PumpFrameAndWait();
-  EXPECT_EQ(GetScene(), SceneId::Select);
+
+  // The player's own clicks count again, and the mission they start begins at its countdown.
+  for (const auto& [x, y] : {std::pair{320, 240}, std::pair{320, 20}}) {
+    headless::SetMouse(1, x, y);
+    PumpFrameAndWait();
+    headless::SetMouse(0, x, y);
+    PumpFrameAndWait();
+  }
+  ASSERT_EQ(GetScene(), SceneId::Mission);
+  EXPECT_FALSE(IsWatching());
+  EXPECT_EQ(GetElapsedFrames(), 0);
+  EXPECT_GT(GetCountdown(), 80);
 }
 
 TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne) {

@@ -59,11 +59,8 @@ bool IsWatching() { return HasMouseStandIn(); }
 
 void StopWatching() {
   SetMouseStandIn(nullptr);
-  // Whichever mission's track plays stops; the title starts its own.
-  for (int music :
-       {GetMusicEasy(), GetMusicNormal(), GetMusicHard(), GetMusicExtra(), GetMusicCantClear()}) {
-    platform::StopSound(music);
-  }
+  // As a result's click does: every scene from the start, so the player's next mission is a new
+  // one. The title's own track, started on its first pass, ends the mission's.
   ResetAllScenes();
   SetScene(SceneId::Title);
 }
