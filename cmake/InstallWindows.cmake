@@ -1,6 +1,8 @@
 # cmake --install for Windows: the folder a player unpacks, with the exe beside its data/ (the game
 # reads data/ from its working folder, which is the exe's when started from Explorer), a README
 # and the licence of everything inside.
+# The game alone: the test tools built beside it (pulsewake-replay, -soak, -agree, -cmdline-check)
+# stay in the build folder.
 install(TARGETS pulsewake RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION .)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in

@@ -64,6 +64,12 @@ function(pulsewake_target_rules)
   target_include_directories(pulsewake-cmdline-check PRIVATE src)
   target_link_options(pulsewake-cmdline-check PRIVATE -static)
 
+  # The headless tools, for the tests under Wine (tests/windows/agreement.sh): static like the game,
+  # so they run with no DLL beside them. Never installed: the zip holds the game alone.
+  target_link_options(pulsewake-replay PRIVATE -static)
+  target_link_options(pulsewake-soak PRIVATE -static)
+  target_link_options(pulsewake-agree PRIVATE -static)
+
   # cmake --install: the folder a player unpacks (tools/build-windows.sh zips it).
   include(${PROJECT_SOURCE_DIR}/cmake/InstallWindows.cmake)
 endfunction()

@@ -18,8 +18,10 @@ prefix=$(bash tools/deps/sdl-family.sh windows | tail -n 1)
 # -posix compilers), Release, the family found in the prefix through its own CMake configs.
 build=build-windows
 cmake --preset windows -DPULSEWAKE_DEPS_PREFIX="$prefix" >/dev/null
-# The command-line checker is for the tests (tests/windows/command_line.sh); it is not shipped.
-nice -n 5 cmake --build --preset windows -j"$(nproc)" --target pulsewake pulsewake-cmdline-check
+# The command-line checker, the replay and the agreement program are for the tests
+# (tests/windows/command_line.sh, agreement.sh); they are not shipped.
+nice -n 5 cmake --build --preset windows -j"$(nproc)" --target pulsewake pulsewake-cmdline-check \
+    pulsewake-replay pulsewake-agree
 
 version=$(pw_version)
 folder=dist/windows/Pulsewake
