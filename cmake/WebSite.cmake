@@ -13,6 +13,7 @@ if(NOT PULSEWAKE_SITE_INSTALL)
   # watches shared runs (web/share.js, src/platform/web/share.cpp).
   set(site_share_exports "'_pulsewake_run_limit','_pulsewake_run_open','_pulsewake_run_error'"
       "'_pulsewake_difficulty_label','_pulsewake_run_watch','_pulsewake_run_watching'"
+      "'_pulsewake_run_stop'"
       "'_pulsewake_run_link','_pulsewake_run_summary'")
   list(JOIN site_share_exports "," site_share_exports)
   target_link_options(pulsewake PRIVATE
@@ -78,6 +79,11 @@ site_file(PAGE "${site_source}/web/page.js" page js)
 site_file(STYLE "${site_source}/web/page.css" page css)
 # Shared runs: the link offered after a result, and watching one (web/share.js).
 site_file(SHARE "${site_source}/web/share.js" share js)
+# A shared run is proved before it is offered, in a worker the page starts for a #run= link.
+if(NOT EXISTS "${site_build}/pulsewake-prove.js")
+  message(FATAL_ERROR "no ${site_build}/pulsewake-prove.js: build the browser version first")
+endif()
+site_file(PROVE "${site_build}/pulsewake-prove.js" prove js)
 # A link to the page previews with the game's own picture (made by tools/take-screenshots.sh).
 # Link previews want the picture's whole address: PULSEWAKE_SITE_URL (the folder the site is served
 # from) gives it; otherwise it is relative to the page, which most previews resolve.
@@ -98,7 +104,7 @@ set(HOME_ICON "${ICON192}")
 # page carries the build's id, by which the worker knows its own build's page.
 set(site_kept "")
 set(FILES "")
-foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
+foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PROVE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
              ${MANIFEST})
   string(APPEND site_kept "${name}\n")
   if(FILES)

@@ -58,6 +58,9 @@ def start(s, url, label):
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1, mobile=False)
     s.open(url)
     s.wait_gate(what='the gate')
+    # A link is proved before it is offered: the gate says so meanwhile.
+    s.wait_for('the end of the check', 60, lambda: not s.js(
+        'document.getElementById("status").textContent').startswith('Checking'), every=0.1)
     said = s.js('document.getElementById("start").textContent')
     if said != label:
         raise Failure('the gate\'s button says %r, not %r' % (said, label))

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A shared run in Firefox ESR (headless): the link of the stored clear on Easy, as the native
 pulsewake-replay prints it beside the mission's result, played to its result in the page, which
-then offers the very same link and names the same score and rank as the native replay."""
+then offers the very same link and names the same score and rank as the native replay. A link of ten
+hours without a click, whose mission never ends as it says, is refused on the gate once Firefox's
+worker has watched it."""
 import os
 import re
 import subprocess
@@ -18,6 +20,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 REPLAY = os.path.join(os.environ.get('PULSEWAKE_BUILD_DIR', os.path.join(ROOT, 'build')), 'pulsewake-replay')
 RES_LABEL = (5, 45, 70, 15)
+TEN_HOURS = 'AQAAAAAAwPVBADEiaCA'  # 1,080,000 passes, no click
 
 
 def main():
@@ -36,6 +39,9 @@ def main():
             f.open(f.url + fragment)
             f.wait_for('the gate', 60, lambda: f.js(
                 '!!document.getElementById("start") && !document.getElementById("start").hidden'))
+            # A link is proved before it is offered: the gate says so meanwhile.
+            f.wait_for('the end of the check', 60, lambda: not f.js(
+                'document.getElementById("status").textContent').startswith('Checking'))
             label = f.js('document.getElementById("start").textContent')
             if label != 'Watch a shared run: Easy':
                 raise Failure('the gate says %r' % label)
@@ -53,6 +59,26 @@ def main():
                 raise Failure('Firefox\'s result is %r, the native replay\'s %r' % (said, want))
             if not offered.endswith(fragment):
                 raise Failure('the run watched in Firefox gives another link than the one it played')
+
+            # Ten hours without a click: the mission never ends as the link says. Firefox's worker
+            # proves it so before anything is offered.
+            f.open('about:blank')
+            f.open(f.url + '#run=' + TEN_HOURS)
+            f.wait_for('the gate', 60, lambda: f.js(
+                '!!document.getElementById("start") && !document.getElementById("start").hidden'))
+            status = f.wait_for('the end of the check', 180, lambda: f.js(
+                '(function(){var s=document.getElementById("status").textContent,'
+                'b=document.getElementById("start").textContent;'
+                'if (/^Watch/.test(b)) return "OFFERED " + b;'
+                'return /^Checking/.test(s) ? "" : s;})()'), every=0.1)
+            times = f.js('(function(){var p=performance.getEntriesByName("pulsewake-proved")[0],'
+                         'g=performance.getEntriesByName("pulsewake-gate")[0];'
+                         'return [p && p.detail ? p.detail.ms : null, p ? Math.round(p.startTime) : null,'
+                         ' g ? Math.round(g.startTime) : null];})()')
+            print('Firefox, the 10-hour link: %r\n  proof: %s ms in the worker, answered %s ms after '
+                  'the page began, gate at %s ms' % (status, times[0], times[1], times[2]))
+            if 'does not play as its link says' not in status:
+                raise Failure('Firefox\'s gate for the 10-hour link says %r' % status)
     except Failure as e:
         print('FAIL: %s' % e)
         return 1
