@@ -36,10 +36,11 @@ rm -rf "$out"
 mv "$stage" "$out"
 trap - EXIT
 
-# A game portal takes the site as one zip, index.html at its root.
+# A game portal takes the site as one zip, index.html at its root (without the install's own list of
+# what it wrote).
 version=$(pw_version)
 zip_file=dist/Pulsewake-$version-web.zip
 rm -f "$zip_file"
-(cd "$out" && zip -q -r -X "../$(basename "$zip_file")" .)
+(cd "$out" && zip -q -r -X "../$(basename "$zip_file")" . -x .pulsewake-site-files)
 echo "build-web: $out ($(du -sh "$out" | cut -f1)) and $zip_file: open it through a web server, e.g." \
   "python3 -m http.server -d $out"

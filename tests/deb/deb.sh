@@ -55,48 +55,48 @@ e2e_step "lintian"
 lintian --fail-on error "$deb" >"$E2E_WORK/lintian.log" 2>&1
 status=$?
 grep -v 'root privileges' "$E2E_WORK/lintian.log" | sed 's/^/  /'
-((status == 0)) || e2e_fail "lintian reports errors (status $status)"
+((status == 0)) || pw_fail "lintian reports errors (status $status)"
 e2e_log "lintian: no error ($(grep -c '^[EWI]:' "$E2E_WORK/lintian.log") tags in all)"
 
 # --- 2. Install ----------------------------------------------------------------------------------
 e2e_step "dpkg -i"
 if installed; then
     e2e_log "pulsewake was installed before this test: removing it first"
-    dpkg_locked -r pulsewake || e2e_fail "cannot remove the pulsewake installed before"
+    dpkg_locked -r pulsewake || pw_fail "cannot remove the pulsewake installed before"
 fi
 our_install=1
-dpkg_locked -i "$deb" || e2e_fail "dpkg -i failed"
-installed || e2e_fail "dpkg -i ran but the package is not installed"
-dpkg -L pulsewake >"$E2E_WORK/files" || e2e_fail "dpkg -L pulsewake failed"
+dpkg_locked -i "$deb" || pw_fail "dpkg -i failed"
+installed || pw_fail "dpkg -i ran but the package is not installed"
+dpkg -L pulsewake >"$E2E_WORK/files" || pw_fail "dpkg -L pulsewake failed"
 e2e_log "installed: $(wc -l <"$E2E_WORK/files") paths"
 
 for f in /usr/games/pulsewake /usr/share/games/pulsewake/data/logo.png \
     /usr/share/games/pulsewake/data/smart_font.otf /usr/share/applications/pulsewake.desktop \
     /usr/share/icons/hicolor/scalable/apps/pulsewake.svg /usr/share/man/man6/pulsewake.6.gz \
     /usr/share/doc/pulsewake/copyright /usr/share/doc/pulsewake/changelog.gz; do
-    grep -qx "$f" "$E2E_WORK/files" || e2e_fail "the package does not list $f"
-    [ -e "$f" ] || e2e_fail "$f is missing after dpkg -i"
+    grep -qx "$f" "$E2E_WORK/files" || pw_fail "the package does not list $f"
+    [ -e "$f" ] || pw_fail "$f is missing after dpkg -i"
 done
-[ -x /usr/games/pulsewake ] || e2e_fail "/usr/games/pulsewake is not executable"
+[ -x /usr/games/pulsewake ] || pw_fail "/usr/games/pulsewake is not executable"
 diff -r -x LICENSE-font.txt -x CREDITS.md data /usr/share/games/pulsewake/data >"$E2E_WORK/data.diff" 2>&1 ||
-    e2e_fail "the installed data differ from data/: $(head -n 3 "$E2E_WORK/data.diff")"
+    pw_fail "the installed data differ from data/: $(head -n 3 "$E2E_WORK/data.diff")"
 head -n 1 /usr/share/doc/pulsewake/copyright |
     grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
-    e2e_fail "the copyright file is not in the machine-readable format"
+    pw_fail "the copyright file is not in the machine-readable format"
 grep -q '^Files: data/smart_font.otf' /usr/share/doc/pulsewake/copyright ||
-    e2e_fail "the copyright file does not cover the font"
-zcat /usr/share/man/man6/pulsewake.6.gz | grep -q '^\.TH PULSEWAKE 6' || e2e_fail "no manual page in section 6"
+    pw_fail "the copyright file does not cover the font"
+zcat /usr/share/man/man6/pulsewake.6.gz | grep -q '^\.TH PULSEWAKE 6' || pw_fail "no manual page in section 6"
 desktop-file-validate /usr/share/applications/pulsewake.desktop ||
-    e2e_fail "the desktop entry is not valid"
+    pw_fail "the desktop entry is not valid"
 grep -qx 'Exec=/usr/games/pulsewake' /usr/share/applications/pulsewake.desktop ||
-    e2e_fail "the desktop entry does not run /usr/games/pulsewake"
+    pw_fail "the desktop entry does not run /usr/games/pulsewake"
 e2e_log "launcher, data, desktop entry, icon, manual page and copyright in place"
 
 # --- 3. Play -------------------------------------------------------------------------------------
 e2e_step "pulsewake from PATH"
 export PATH="$PATH:/usr/games"
-found=$(command -v pulsewake) || e2e_fail "pulsewake is not on PATH (with /usr/games)"
-[ "$found" = /usr/games/pulsewake ] || e2e_fail "pulsewake on PATH is $found, not /usr/games/pulsewake"
+found=$(command -v pulsewake) || pw_fail "pulsewake is not on PATH (with /usr/games)"
+[ "$found" = /usr/games/pulsewake ] || pw_fail "pulsewake on PATH is $found, not /usr/games/pulsewake"
 xvfb_start
 e2e_start_game "$E2E_WORK" env SDL_AUDIODRIVER=dummy pulsewake
 e2e_find_window 30
@@ -114,13 +114,13 @@ e2e_wait_for "the title (green name over the grid)" 30 title_shown
 e2e_log "the title is up"
 e2e_close_window
 e2e_wait_exit 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "closing the window ended the game with status $E2E_STATUS"
+[ "$E2E_STATUS" = 0 ] || pw_fail "closing the window ended the game with status $E2E_STATUS"
 e2e_log "closed with status 0"
 
 # --- 4. Remove -----------------------------------------------------------------------------------
 e2e_step "dpkg -r"
-dpkg_locked -r pulsewake || e2e_fail "dpkg -r failed"
-installed && e2e_fail "the package is still installed after dpkg -r"
+dpkg_locked -r pulsewake || pw_fail "dpkg -r failed"
+installed && pw_fail "the package is still installed after dpkg -r"
 left=()
 while IFS= read -r path; do
     [ "$path" = /. ] && continue
@@ -131,6 +131,6 @@ while IFS= read -r path; do
         left+=("$path")
     fi
 done <"$E2E_WORK/files"
-((${#left[@]} == 0)) || e2e_fail "dpkg -r left ${#left[@]} paths: ${left[*]:0:5}"
+((${#left[@]} == 0)) || pw_fail "dpkg -r left ${#left[@]} paths: ${left[*]:0:5}"
 e2e_log "dpkg -r removed all $(wc -l <"$E2E_WORK/files") listed paths (shared folders kept)"
 echo "PASS: lintian clean of errors, installed, played from PATH to the title, removed without a trace"

@@ -13,7 +13,7 @@
 # CI=true). It never starts the prefix's own build: run the build scripts first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-. tests/system/lib/skip.sh
+source tests/lib/check.sh
 . tools/lib/env.sh
 
 target=${1:-}
@@ -44,9 +44,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-command -v gcc >/dev/null || skip_test "gcc is not installed"
+command -v gcc >/dev/null || pw_skip "gcc is not installed"
 pkg-config --exists SDL2_mixer SDL2_image sdl2 2>/dev/null \
-  || skip_test "Debian's SDL2 development packages are not installed (bash tools/install-deps.sh)"
+  || pw_skip "Debian's SDL2 development packages are not installed (bash tools/install-deps.sh)"
 for t in "${tracks[@]}"; do [ -f "data/bgm/$t.mp3" ] || { echo "FAIL: data/bgm/$t.mp3 is missing"; exit 1; }; done
 
 gcc -O2 -Wall -Wextra -o "$work/probe" tools/pulsewake_probe.c \
@@ -59,15 +59,15 @@ if [ -n "${2:-}" ]; then
   [ -f "$prefix/.complete" ] || { echo "FAIL: $prefix is not a complete prefix"; exit 1; }
 else
   prefix=$(PULSEWAKE_DEPS_CACHED_ONLY=1 bash tools/deps/sdl-family.sh "$target" 2>"$work/deps.log" | tail -n 1) \
-    || skip_test "the $target dependency prefix is not built ($(tail -n 1 "$work/deps.log"))"
+    || pw_skip "the $target dependency prefix is not built ($(tail -n 1 "$work/deps.log"))"
 fi
 pc() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH='' pkg-config --static "$@" SDL2_image SDL2_mixer sdl2; }
 
 # Each runner: TRACK OUT.raw, run from $work so relative paths work under Wine too.
 if [ "$target" = windows ]; then
   cc=x86_64-w64-mingw32-gcc-posix
-  command -v $cc >/dev/null || skip_test "$cc is not installed"
-  command -v wine >/dev/null || skip_test "wine is not installed (Debian packages wine, wine64)"
+  command -v $cc >/dev/null || pw_skip "$cc is not installed"
+  command -v wine >/dev/null || pw_skip "wine is not installed (Debian packages wine, wine64)"
   # -mconsole after pkg-config's -mwindows: a console program, so its errors reach us.
   $cc -O2 -Wall -Wextra -o "$work/probe.exe" tools/pulsewake_probe.c $(pc --cflags --libs) -static -mconsole \
     || { echo "FAIL: the probe does not build for Windows"; exit 1; }
@@ -81,8 +81,8 @@ if [ "$target" = windows ]; then
       timeout 300 wine probe.exe music "bgm/$1.mp3" 2 "$2") >>"$work/other.log" 2>&1
   }
 else
-  command -v emcc >/dev/null || skip_test "emcc is not installed (Debian package emscripten)"
-  command -v node >/dev/null || skip_test "node is not installed"
+  command -v emcc >/dev/null || pw_skip "emcc is not installed (Debian package emscripten)"
+  command -v node >/dev/null || pw_skip "node is not installed"
   pw_node_path
   emcc -O2 -Wall -Wextra tools/pulsewake_probe.c $(pc --cflags --libs) \
     -sWASM_ASYNC_COMPILATION=0 -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 \

@@ -15,18 +15,18 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 target=${1:-}
 case "$target" in native|windows) ;; *) echo "usage: $0 native|windows" >&2; exit 2 ;; esac
-source tests/system/lib/skip.sh
+source tests/lib/check.sh
 source tests/system/lib/e2e.sh
 [ "$target" = windows ] && source tests/windows/lib/wine.sh
 
 track=game_easy
 max_seam_frames=44   # 1 ms at 44.1 kHz
 
-command -v gcc >/dev/null || skip_test "gcc is not installed"
-pkg-config --exists SDL2_mixer SDL2_image sdl2 2>/dev/null || skip_test "Debian's SDL2 development packages are not installed"
+command -v gcc >/dev/null || pw_skip "gcc is not installed"
+pkg-config --exists SDL2_mixer SDL2_image sdl2 2>/dev/null || pw_skip "Debian's SDL2 development packages are not installed"
 if [ "$target" = native ]; then
     BIN=${PULSEWAKE_BIN:-build/pulsewake}
-    [ -x "$BIN" ] || skip_test "no game binary at $BIN (set PULSEWAKE_BIN)"
+    [ -x "$BIN" ] || pw_skip "no game binary at $BIN (set PULSEWAKE_BIN)"
 else
     wine_need_zip
 fi
@@ -35,14 +35,14 @@ e2e_init
 # The reference: the track played twice through Debian's SDL_mixer (its length is where the
 # second play starts).
 gcc -O2 -o "$E2E_WORK/probe" tools/pulsewake_probe.c $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) \
-    2>"$E2E_WORK/probe.log" || e2e_fail "cannot build tools/pulsewake_probe.c"
+    2>"$E2E_WORK/probe.log" || pw_fail "cannot build tools/pulsewake_probe.c"
 gcc -O2 -o "$E2E_WORK/pcm_compare" tests/deps/pcm_compare.c -lm 2>>"$E2E_WORK/probe.log" ||
-    e2e_fail "cannot build tests/deps/pcm_compare.c"
+    pw_fail "cannot build tests/deps/pcm_compare.c"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
     "$E2E_WORK/probe" music "data/bgm/$track.mp3" 2 "$E2E_WORK/ref.raw" 2>>"$E2E_WORK/probe.log" ||
-    e2e_fail "cannot decode data/bgm/$track.mp3"
+    pw_fail "cannot decode data/bgm/$track.mp3"
 length=$("$E2E_WORK/pcm_compare" "$E2E_WORK/ref.raw" "$E2E_WORK/ref.raw" | sed -n 's/^ref_frames=\([0-9]*\) .*/\1/p')
-[ -n "$length" ] || e2e_fail "no loop length in the reference decode"
+[ -n "$length" ] || pw_fail "no loop length in the reference decode"
 e2e_log "$track: $length frames ($(awk -v n="$length" 'BEGIN { printf "%.2f", n / 44100 }') s) as Linux decodes it"
 
 NAME="0 0 130 30"
@@ -87,20 +87,20 @@ mission_mark=$(e2e_audio_mark)
 want=$((mission_mark + (length + 5 * 44100) * 4))
 end=$(($(date +%s) + length / 44100 + 60))
 while [ "$(e2e_audio_mark)" -lt "$want" ]; do
-    [ "$(date +%s)" -lt "$end" ] || e2e_fail "the recording did not grow to $want bytes"
-    e2e_game_alive || e2e_fail "the game ended during the mission"
+    [ "$(date +%s)" -lt "$end" ] || pw_fail "the recording did not grow to $want bytes"
+    e2e_game_alive || pw_fail "the game ended during the mission"
     sleep 1
 done
 e2e_shot still
-is_mission || e2e_fail "the mission did not last until the music looped"
+is_mission || pw_fail "the mission did not last until the music looped"
 e2e_close_window
 e2e_wait_exit 30
 
 e2e_step "seam"
-result=$("$E2E_WORK/pcm_compare" seam "$E2E_WORK/ref.raw" "$E2E_AUDIO") || e2e_fail "the track's two plays were not found in the recording: $result"
+result=$("$E2E_WORK/pcm_compare" seam "$E2E_WORK/ref.raw" "$E2E_AUDIO") || pw_fail "the track's two plays were not found in the recording: $result"
 e2e_log "$result"
 seam=$(sed -n 's/.* seam_frames=\(-\?[0-9]*\) .*/\1/p' <<<"$result")
-[ -n "$seam" ] || e2e_fail "no seam measured: $result"
+[ -n "$seam" ] || pw_fail "no seam measured: $result"
 [ "${seam#-}" -le "$max_seam_frames" ] ||
-    e2e_fail "the second play starts $seam frames from where the first ended (allowed: $max_seam_frames)"
+    pw_fail "the second play starts $seam frames from where the first ended (allowed: $max_seam_frames)"
 echo "PASS: on $target the second play of $track starts $seam frames ($(sed -n 's/.* seam_ms=\([^ ]*\) .*/\1/p' <<<"$result") ms) from where the first ended"

@@ -8,7 +8,8 @@
 #     was started in a subshell that has ended since;
 #  3. without Xvfb the start says why and leaves nothing running;
 #  4. as a command it prints the display, which answers, and ends it all on SIGTERM;
-#  5. a skip exits 77 with its reason (1 under CI=true), a failure 1, a missing tool names its package.
+#  5. a skip exits 77 with its reason (1 under CI=true), a failure 1 (after the script's own
+#     PW_ON_FAIL, once), a missing tool names its package.
 # shellcheck disable=SC2016,SC2034,SC2086  # the checks are eval'd as written; the ids are one word each
 set -u
 cd "$(dirname "$0")/../.." || exit 1
@@ -118,6 +119,9 @@ check "under CI=true a skip fails with its reason ($status: $out)" \
     eval '[ $status = 1 ] && [ "$out" = "FAIL: skipped under CI=true, where every test must run: no widget" ]'
 ends "" 'pw_fail "broken"'
 check "a failure exits 1 with its reason ($status: $out)" eval '[ $status = 1 ] && [ "$out" = "FAIL: broken" ]'
+ends "" 'said() { echo "the game said: bye"; pw_fail "again"; }; PW_ON_FAIL=said; pw_fail "broken"'
+check "a failure runs the script's PW_ON_FAIL once, after its reason ($status: $out)" \
+    eval '[ $status = 1 ] && [ "$out" = "$(printf "FAIL: broken\nthe game said: bye\nFAIL: again")" ]'
 ends "" 'pw_need bash no-such-tool-here:some-package'
 check "a missing tool is a skip naming its package ($status: $out)" \
     eval '[ $status = 77 ] && [ "$out" = "SKIP: no-such-tool-here is not installed (Debian package some-package)" ]'

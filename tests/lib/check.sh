@@ -6,11 +6,17 @@
 #   source tests/lib/check.sh
 #   pw_need xdotool import:imagemagick   # skips when a command is missing
 #   pw_skip "no browser build"    # 77, or 1 under CI=true
-#   pw_fail "the window is 0x0"   # 1
+#   pw_fail "the window is 0x0"   # 1 (after the script's PW_ON_FAIL function, if it names one)
 
-# pw_fail REASON...: ends the script as failed.
+# pw_fail REASON...: ends the script as failed. A script with more to tell on failure (the game's
+# last words, a screenshot) names a function in PW_ON_FAIL; it runs once, after the reason.
 pw_fail() {
     echo "FAIL: $*"
+    if [ -n "${PW_ON_FAIL:-}" ]; then
+        local hook=$PW_ON_FAIL
+        PW_ON_FAIL=
+        "$hook"
+    fi
     exit 1
 }
 

@@ -24,10 +24,10 @@ source tests/system/lib/e2e.sh
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 SHOTS=${PULSEWAKE_SCREENSHOTS:-}
 E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-}
-[ -x "$BIN" ] || e2e_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
-[ -d data ] || e2e_fail "no data/ folder in $(pwd)"
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+[ -d data ] || pw_fail "no data/ folder in $(pwd)"
 e2e_init
-[ -n "$SHOTS" ] && { mkdir -p "$SHOTS" || e2e_fail "cannot make $SHOTS"; }
+[ -n "$SHOTS" ] && { mkdir -p "$SHOTS" || pw_fail "cannot make $SHOTS"; }
 
 keep() {  # keep NAME: the last screenshot as NAME.png when screenshots are wanted
     [ -n "$SHOTS" ] || return 0
@@ -35,21 +35,21 @@ keep() {  # keep NAME: the last screenshot as NAME.png when screenshots are want
     e2e_log "saved $SHOTS/$1.png"
 }
 expect() {  # expect WHAT COUNT OP LIMIT: one pixel count against its limit
-    test "$2" "$3" "$4" || e2e_fail "$1 ($2 pixels, expected $3 $4)"
+    test "$2" "$3" "$4" || pw_fail "$1 ($2 pixels, expected $3 $4)"
 }
 secs() { awk -v b="$1" -v r="$E2E_BYTES_PER_SECOND" 'BEGIN { printf "%.2f", b / r }'; }
 loud() {  # loud WHAT FROM TO: the recording between two marks is clearly not silent
     local level
     level=$(e2e_rms "$2" "$3")
     e2e_log "sound during $1 ($(secs "$2")..$(secs "$3") s): RMS $level"
-    [ "$3" -gt $(($2 + E2E_BYTES_PER_SECOND / 2)) ] || e2e_fail "less than 0.5 s of sound recorded during $1"
-    awk -v l="$level" 'BEGIN { exit !(l > 300) }' || e2e_fail "the sound is silent during $1 (RMS $level)"
+    [ "$3" -gt $(($2 + E2E_BYTES_PER_SECOND / 2)) ] || pw_fail "less than 0.5 s of sound recorded during $1"
+    awk -v l="$level" 'BEGIN { exit !(l > 300) }' || pw_fail "the sound is silent during $1 (RMS $level)"
 }
 quiet() {  # quiet WHAT FROM TO: nothing above a whisper between two marks
     local level
     level=$(e2e_rms "$2" "$3")
     e2e_log "sound during $1 ($(secs "$2")..$(secs "$3") s): RMS $level"
-    awk -v l="$level" 'BEGIN { exit !(l < 5) }' || e2e_fail "sound is playing during $1 (RMS $level)"
+    awk -v l="$level" 'BEGIN { exit !(l < 5) }' || pw_fail "sound is playing during $1 (RMS $level)"
 }
 
 # Where things are on the 640x480 screen.
@@ -123,10 +123,10 @@ while :; do
         logo_seen=1
         logo_mark=$mark
     fi
-    [ "$(date +%s)" -lt "$end" ] || e2e_fail "neither the logo nor the title within 20 s"
+    [ "$(date +%s)" -lt "$end" ] || pw_fail "neither the logo nor the title within 20 s"
     sleep 0.1
 done
-[ "$logo_seen" = 1 ] || e2e_fail "the title came without a logo before it"
+[ "$logo_seen" = 1 ] || pw_fail "the title came without a logo before it"
 e2e_log "logo seen"
 [ "$logo_mark" -gt 0 ] && quiet "the logo" 0 "$logo_mark"
 
@@ -136,7 +136,7 @@ title_mark=$(e2e_audio_mark)
 # Let the first ring grow for the picture.
 sleep 2
 e2e_shot title
-is_title || e2e_fail "the title did not stay"
+is_title || pw_fail "the title did not stay"
 read -r -a c <<<"$(e2e_count "0 80 640 1" "$E2E_GRIDLINE" "0 120 640 1" "$E2E_GRIDLINE" \
     "200 230 240 20" "$E2E_WHITE" "330 250 60 60" "$E2E_TINT")"
 expect "grid line at y 80" "${c[0]}" -gt 300
@@ -152,7 +152,7 @@ e2e_step "selection"
 e2e_press
 e2e_wait_for "the selection (five white labels, no title)" 10 is_selection
 e2e_log "selection shows"
-[ "$(e2e_count "$FIELD" "$E2E_TINT")" -eq 0 ] || e2e_fail "a ring with no label pointed at"
+[ "$(e2e_count "$FIELD" "$E2E_TINT")" -eq 0 ] || pw_fail "a ring with no label pointed at"
 # Point at CantClear: only the top 15 px of a label react.
 e2e_move 320 $((96 * 4 + 15 + 5))
 ring() { [ "$(e2e_count "280 380 80 60" "$E2E_TINT")" -gt 200 ]; }
@@ -200,7 +200,7 @@ play_mark=$(e2e_audio_mark)
 # Standing in the start zone is safe: let a few pulses come for the picture.
 sleep 1
 e2e_shot mission
-is_mission || e2e_fail "the player was caught while standing in the start zone"
+is_mission || pw_fail "the player was caught while standing in the start zone"
 # Warning rings come and go as the pulses grow past them: the picture's checks take a frame that
 # shows some.
 e2e_wait_for "red warning rings on the field" 5 is_play
@@ -230,7 +230,7 @@ while :; do
         e2e_press
         presses=$((presses + 1))
     fi
-    [ "$(date +%s)" -lt "$end" ] || e2e_fail "no capture and no result within 30 s of walking ($presses clicks)"
+    [ "$(date +%s)" -lt "$end" ] || pw_fail "no capture and no result within 30 s of walking ($presses clicks)"
     sleep 0.3
 done
 result_mark=$(e2e_audio_mark)
@@ -257,7 +257,7 @@ e2e_log "every line revealed"
 leave_mark=$(e2e_audio_mark)
 mission_level=$(e2e_rms "$mission_mark" "$walk_mark")
 fade=$(e2e_py fade "$E2E_AUDIO" "$mission_mark" "$result_mark" "$mission_level" 2>&1) ||
-    e2e_fail "when caught: $fade"
+    pw_fail "when caught: $fade"
 e2e_log "fade: $fade"
 quiet "the result" "$result_mark" "$leave_mark"
 # The click that chose the difficulty stopped the title: compared with the title and the mission's
@@ -266,14 +266,14 @@ quiet "the result" "$result_mark" "$leave_mark"
 # then heard about as loud as the title was.
 probe=$E2E_WORK/probe
 gcc -O2 -o "$probe" tools/pulsewake_probe.c $(pkg-config --cflags --libs sdl2 SDL2_image SDL2_mixer) \
-    2>"$E2E_WORK/probe.log" || e2e_fail "cannot build tools/pulsewake_probe.c: $(head -3 "$E2E_WORK/probe.log")"
+    2>"$E2E_WORK/probe.log" || pw_fail "cannot build tools/pulsewake_probe.c: $(head -3 "$E2E_WORK/probe.log")"
 for t in title game_cantclear; do
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=0 \
         "$probe" music "data/bgm/$t.mp3" 1 "$E2E_WORK/$t.raw" 2>>"$E2E_WORK/probe.log" ||
-        e2e_fail "cannot decode data/bgm/$t.mp3"
+        pw_fail "cannot decode data/bgm/$t.mp3"
 done
 stopped=$(e2e_py stop "$E2E_AUDIO" "$E2E_WORK/title.raw" "$E2E_WORK/game_cantclear.raw" \
-    "$click_mark" "$mission_mark" 2>&1) || e2e_fail "when the title stops: $stopped"
+    "$click_mark" "$mission_mark" 2>&1) || pw_fail "when the title stops: $stopped"
 e2e_log "title stopped: $stopped"
 
 # --- Back to the title ---------------------------------------------------------------------------
@@ -283,14 +283,14 @@ e2e_wait_for "the title after the result" 10 is_title
 again_mark=$(e2e_audio_mark)
 sleep 1.5
 e2e_shot title2
-is_title || e2e_fail "the title did not stay"
+is_title || pw_fail "the title did not stay"
 loud "the title after a game" "$again_mark" "$(e2e_audio_mark)"
 
 # --- Close ---------------------------------------------------------------------------------------
 e2e_step "close"
 e2e_close_window
 e2e_wait_exit 10
-[ "$E2E_STATUS" = 0 ] || e2e_fail "the game exited with status $E2E_STATUS"
+[ "$E2E_STATUS" = 0 ] || pw_fail "the game exited with status $E2E_STATUS"
 e2e_log "closed, exit status 0"
 if [ -n "${PULSEWAKE_KEEP_SOUND:-}" ]; then
     cp "$E2E_AUDIO" "$PULSEWAKE_KEEP_SOUND" && e2e_log "recording kept in $PULSEWAKE_KEEP_SOUND"

@@ -22,11 +22,11 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
-rb_need Xvfb xdotool import xwininfo
+pw_need Xvfb xdotool import xwininfo
 rb_need_xlib
-[ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
+[ -f data/smart_font.otf ] || pw_skip "no data/ (run from the repository root)"
 BIN=${PULSEWAKE_BIN:-build-robust/pulsewake}
-[ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
 BIN=$(cd "$(dirname "$BIN")" && pwd)/$(basename "$BIN")
 JOBS=${PULSEWAKE_FAULT_JOBS:-2}
 ONLY=${PULSEWAKE_FAULT_CASES:-}
@@ -84,7 +84,7 @@ bgm/game_cantclear.mp3 smart_font.otf"
     echo "data-unreadable - data-unreadable abort-font"
 } >"$work/cases"
 [ -n "$ONLY" ] && { grep -E "^[^ ]*($ONLY)" "$work/cases" >"$work/cases.only"; mv "$work/cases.only" "$work/cases"; }
-[ -s "$work/cases" ] || rb_fail "no case matches '$ONLY'"
+[ -s "$work/cases" ] || pw_fail "no case matches '$ONLY'"
 
 # make_data DIR FILE FAULT: DIR/data as the case wants it.
 make_data() {
@@ -223,7 +223,7 @@ start=$(date +%s)
 for w in $(seq 0 $((JOBS - 1))); do worker "$w" & done
 wait
 for w in $(seq 0 $((JOBS - 1))); do
-    [ -f "$work/w$w/error" ] && rb_fail "worker $w: $(cat "$work/w$w/error")"
+    [ -f "$work/w$w/error" ] && pw_fail "worker $w: $(cat "$work/w$w/error")"
 done
 
 # The table.
@@ -241,5 +241,5 @@ while read -r name file fault expect; do
 done <"$work/cases"
 echo "$n cases, $fails failed, $skips skipped, $(($(date +%s) - start)) s"
 [ "$fails" = 0 ] || exit 1
-[ "$skips" = 0 ] || [ "${CI:-}" != true ] || rb_fail "$skips cases skipped under CI=true, where every case must run"
+[ "$skips" = 0 ] || [ "${CI:-}" != true ] || pw_fail "$skips cases skipped under CI=true, where every case must run"
 echo PASS

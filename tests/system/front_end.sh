@@ -8,14 +8,14 @@
 #
 # Run from the repository root with PULSEWAKE_BIN=path/to/pulsewake.
 set -u
-# shellcheck source=lib/skip.sh
-. "$(dirname "$0")/lib/skip.sh"
+# shellcheck source=tests/lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 for f in data/img/grid.png data/bgm/title.mp3 data/smart_font.otf; do
-    [ -f "$f" ] || skip_test "data file $f is missing (run from the repository root)"
+    [ -f "$f" ] || pw_skip "data file $f is missing (run from the repository root)"
 done
 LIB=tests/system/lib/e2e.sh
-[ -f "$LIB" ] || skip_test "$LIB is missing"
+[ -f "$LIB" ] || pw_skip "$LIB is missing"
 # shellcheck source=lib/e2e.sh
 . "$LIB"
 
@@ -23,7 +23,7 @@ BIN=${PULSEWAKE_BIN:-build-front/pulsewake}
 case $BIN in /*) ;; *) BIN=$PWD/$BIN ;; esac
 
 e2e_init
-[ -x "$BIN" ] || e2e_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
 xvfb_start
 e2e_start_game "$PWD" env SDL_AUDIODRIVER=dummy "$BIN"
 e2e_find_window
@@ -55,11 +55,11 @@ e2e_save_png /tmp/front_title.png
 read -r lit name hint credit ring <<<"$(e2e_count "$SCREEN" "$E2E_LIT" "$NAME" "$E2E_GREEN" \
     "$HINT" "$E2E_GREEN" "$CREDIT" "$E2E_WHITE" "$CENTRE" "$E2E_TINT")"
 e2e_log "lit $lit, name $name, hint $hint, credit $credit, ring $ring"
-[ "$lit" -gt 10000 ] || e2e_fail "the title is (nearly) black"
-[ "$name" -gt 30 ] || e2e_fail "no green name"
-[ "$hint" -gt 20 ] || e2e_fail "no green start hint"
-[ "$credit" -gt 30 ] || e2e_fail "no white credit line at the centre"
-[ "$ring" -gt 100 ] || e2e_fail "no ring at the centre"
+[ "$lit" -gt 10000 ] || pw_fail "the title is (nearly) black"
+[ "$name" -gt 30 ] || pw_fail "no green name"
+[ "$hint" -gt 20 ] || pw_fail "no green start hint"
+[ "$credit" -gt 30 ] || pw_fail "no white credit line at the centre"
+[ "$ring" -gt 100 ] || pw_fail "no ring at the centre"
 
 # --- Selection ----------------------------------------------------------------------------------
 e2e_step "a click on the title shows the labels"
@@ -69,7 +69,7 @@ select_shown() {
     all_labels_white && [ "$(e2e_count "$NAME" "$E2E_GREEN")" -eq 0 ]
 }
 e2e_wait_for "the five white labels" 10 select_shown
-[ "$(e2e_count "$SCREEN" "$E2E_TINT")" -eq 0 ] || e2e_fail "a ring with no label pointed at"
+[ "$(e2e_count "$SCREEN" "$E2E_TINT")" -eq 0 ] || pw_fail "a ring with no label pointed at"
 
 e2e_step "pointing at Normal sends a ring"
 e2e_move 320 "$(label_point_y 1)"
@@ -77,7 +77,7 @@ e2e_move 320 "$(label_point_y 1)"
 ring_shown() { [ "$(e2e_count "$RING_AREA" "$E2E_TINT")" -gt 30 ]; }
 e2e_wait_for "a ring from Normal" 3 ring_shown
 e2e_save_png /tmp/front_select.png
-[ "$(e2e_count "$(label 4)" "$E2E_WHITE")" -gt 20 ] || e2e_fail "CantClear is not white"
+[ "$(e2e_count "$(label 4)" "$E2E_WHITE")" -gt 20 ] || pw_fail "CantClear is not white"
 
 e2e_step "the ring runs out and the pointed label stays grey and quiet"
 ring_gone() { [ "$(e2e_count "$SCREEN" "$E2E_TINT")" -eq 0 ]; }
@@ -87,10 +87,10 @@ e2e_shot quiet
 read -r tint grey white hard <<<"$(e2e_count "$SCREEN" "$E2E_TINT" "$(label 1)" "$E2E_GREY" \
     "$(label 1)" "$E2E_WHITE" "$(label 2)" "$E2E_WHITE")"
 e2e_log "tint $tint, Normal grey $grey white $white, Hard white $hard"
-[ "$tint" -eq 0 ] || e2e_fail "a new ring while the cursor stayed on the label"
-[ "$grey" -gt 20 ] || e2e_fail "the pointed label is not grey"
-[ "$white" -eq 0 ] || e2e_fail "white in the pointed label"
-[ "$hard" -gt 20 ] || e2e_fail "Hard is not white"
+[ "$tint" -eq 0 ] || pw_fail "a new ring while the cursor stayed on the label"
+[ "$grey" -gt 20 ] || pw_fail "the pointed label is not grey"
+[ "$white" -eq 0 ] || pw_fail "white in the pointed label"
+[ "$hard" -gt 20 ] || pw_fail "Hard is not white"
 
 # --- Mission ------------------------------------------------------------------------------------
 e2e_step "clicking Normal starts the mission"
@@ -103,5 +103,5 @@ mission_shown() {
     [ "$(e2e_count "$SCREEN" "$E2E_LIT")" -gt 10000 ]
 }
 e2e_wait_for "a lit screen without the labels" 10 mission_shown
-e2e_game_alive || e2e_fail "the game ended"
+e2e_game_alive || pw_fail "the game ended"
 e2e_log "ok: title, selection, hover ring and grey label, mission"

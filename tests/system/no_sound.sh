@@ -11,7 +11,7 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
-rb_need Xvfb xdotool import xwininfo
+pw_need Xvfb xdotool import xwininfo
 rb_need_xlib
 rb_begin nosound
 

@@ -11,7 +11,7 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
-rb_need strace Xvfb xdotool import xwininfo
+pw_need strace Xvfb xdotool import xwininfo
 rb_need_xlib
 rb_begin nowrites
 mkdir "$work/home"
@@ -28,7 +28,7 @@ rb_wait_exit "$game" 30
 rm -f "$work/game.pid"
 echo "road: $played; status $RB_STATUS"
 [ "$played" = "started>title>select>mission>plays>closed" ] && [ "$RB_STATUS" = 0 ] ||
-    rb_fail "the game did not go the whole way: $(head -c 500 "$work/out")"
+    pw_fail "the game did not go the whole way: $(head -c 500 "$work/out")"
 
 # Opens for writing: O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, or creat().
 grep -E 'creat\(|O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND' "$work/trace" |

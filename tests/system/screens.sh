@@ -19,14 +19,14 @@ source tests/system/lib/e2e.sh
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 SHOTS=${PULSEWAKE_SCREENSHOTS:-}
 E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-}
-[ -x "$BIN" ] || e2e_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
 BIN=$(realpath "$BIN")
 for f in data/smart_font.otf data/img/grid.png; do
-    [ -f "$f" ] || skip_test "$f absent: the title cannot be shown"
+    [ -f "$f" ] || pw_skip "$f absent: the title cannot be shown"
 done
-command -v openbox >/dev/null || skip_test "openbox is not installed (full screen needs a window manager)"
+command -v openbox >/dev/null || pw_skip "openbox is not installed (full screen needs a window manager)"
 e2e_init
-[ -n "$SHOTS" ] && { mkdir -p "$SHOTS" || e2e_fail "cannot make $SHOTS"; }
+[ -n "$SHOTS" ] && { mkdir -p "$SHOTS" || pw_fail "cannot make $SHOTS"; }
 
 # Where the picture is in the window, and how many screen pixels a game pixel is wide (a decimal
 # for the sharp sizes); set per screen below.
@@ -89,7 +89,7 @@ bars_black() {
     read -r -a c <<<"$(e2e_count "0 0 $w $OY" "$E2E_LIT" "0 $((OY + ph)) $w $((h - OY - ph))" "$E2E_LIT" \
         "0 0 $OX $h" "$E2E_LIT" "$((OX + pw)) 0 $((w - OX - pw)) $h" "$E2E_LIT")"
     [ "${c[0]}${c[1]}${c[2]}${c[3]}" = 0000 ] ||
-        e2e_fail "lit pixels outside the picture (above, below, left, right: ${c[*]})"
+        pw_fail "lit pixels outside the picture (above, below, left, right: ${c[*]})"
 }
 
 # press_until WHAT CHECK: a press, held for 0.3 s, until CHECK holds. The game polls the button once
@@ -98,9 +98,9 @@ bars_black() {
 press_until() {
     local what=$1 check=$2 try end
     for try in 1 2 3; do
-        xdotool mousedown 1 || e2e_fail "cannot press the button"
+        xdotool mousedown 1 || pw_fail "cannot press the button"
         sleep 0.3
-        xdotool mouseup 1 || e2e_fail "cannot release the button"
+        xdotool mouseup 1 || pw_fail "cannot release the button"
         end=$(($(date +%s) + 8))
         while [ "$(date +%s)" -lt "$end" ]; do
             e2e_shot wait
@@ -109,7 +109,7 @@ press_until() {
         done
         e2e_log "no $what after press $try; pressing again"
     done
-    e2e_fail "$what did not show after three presses"
+    pw_fail "$what did not show after three presses"
 }
 
 # title -> selection -> a pointed label's ring -> the countdown, at the screen's scale.
@@ -135,7 +135,7 @@ close_ok() {
     e2e_step "$1: close"
     e2e_close_window
     e2e_wait_exit 15
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "the game ended with status $E2E_STATUS after the close"
+    [ "$E2E_STATUS" = 0 ] || pw_fail "the game ended with status $E2E_STATUS after the close"
 }
 
 # One X server per screen size; the helpers' trap ends it with the script, the next one here.
@@ -159,9 +159,9 @@ E2E_WINDOW_SIZE=1280x960
 e2e_wait_for "the title" 40 is_title
 sleep 1
 e2e_shot window2x
-is_title || e2e_fail "the title did not stay"
-bad=$("$E2E_PY" "$BLOCKS" "$E2E_WORK" "$E2E_SHOT" 2) || e2e_fail "cannot read the screenshot"
-[ "$bad" = 0 ] || e2e_fail "$bad screen pixels differ from the rest of their 2x2 block"
+is_title || pw_fail "the title did not stay"
+bad=$("$E2E_PY" "$BLOCKS" "$E2E_WORK" "$E2E_SHOT" 2) || pw_fail "cannot read the screenshot"
+[ "$bad" = 0 ] || pw_fail "$bad screen pixels differ from the rest of their 2x2 block"
 e2e_log "every game pixel is a uniform 2x2 block"
 [ -n "$SHOTS" ] && e2e_save_png "$SHOTS/window-2x-2560x1440.png"
 click_flow "2x window"
@@ -200,7 +200,7 @@ ln -s "$(pwd)/data" "$app/data"
 e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy "$app/pulsewake"
 e2e_find_window 30
 e2e_wait_for "the title" 40 is_title
-[ -z "$(xvfb_window_ids 'Process Abort!')" ] || e2e_fail "an abort box is showing"
+[ -z "$(xvfb_window_ids 'Process Abort!')" ] || pw_fail "an abort box is showing"
 e2e_log "started from an empty folder: a 640x480 window with the title, no abort box"
 close_ok "empty working folder"
 

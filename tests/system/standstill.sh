@@ -15,11 +15,11 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
-rb_need Xvfb openbox xdotool import xwininfo xprop
+pw_need Xvfb openbox xdotool import xwininfo xprop
 rb_need_xlib
-[ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
+[ -f data/smart_font.otf ] || pw_skip "no data/ (run from the repository root)"
 BIN=${PULSEWAKE_BIN:-build-robust/pulsewake}
-[ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+[ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
 
 work=$(mktemp -d /tmp/pulsewake-standstill.XXXXXX)
 cleanup() {
@@ -51,14 +51,14 @@ start_game() {
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1" "$BIN" >"$work/game.out" 2>&1 &
     game=$!
     echo "$game" >"$work/game.pid"
-    win=$(rb_game_window "$game" 150) || rb_fail "no game window: $(cat "$work/game.out")"
+    win=$(rb_game_window "$game" 150) || pw_fail "no game window: $(cat "$work/game.out")"
     rb_point "$win" 600 300
     rb_press 0.4
     for _ in $(seq 50); do
         rb_shot "$win" "$work/shot.rgb" && [ "$(rb_look "$work/shot.rgb" scene)" = title ] && return
         sleep 0.1
     done
-    rb_fail "the title did not come"
+    pw_fail "the title did not come"
 }
 
 stop_game() {
@@ -91,7 +91,7 @@ EOF
 }
 
 # ---------------------------------------------------------------- 1 and 2: with a window manager
-pw_display_start "$work" --wm || rb_fail "$PW_DISPLAY_ERROR"
+pw_display_start "$work" --wm || pw_fail "$PW_DISPLAY_ERROR"
 
 start_game "$work/music.raw"
 r0=$(ring)
@@ -155,7 +155,7 @@ check "$([ "$long" -ge 2 ] && echo 0 || echo 1)" "the music paused through both 
 pw_display_stop "$work"
 
 # ---------------------------------------------------------------- 3: no window manager
-pw_display_start "$work" || rb_fail "$PW_DISPLAY_ERROR"
+pw_display_start "$work" || pw_fail "$PW_DISPLAY_ERROR"
 start_game "$work/music2.raw"
 r0=$(ring)
 xdotool windowminimize "$win" 2>/dev/null

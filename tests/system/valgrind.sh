@@ -15,8 +15,8 @@ cd "$(dirname "$0")/../.." || exit 1
 source tests/system/lib/robust.sh
 
 # CI runs every test, slow ones included.
-[ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || [ "${CI:-}" = true ] || rb_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"
-rb_need valgrind Xvfb xdotool import xwininfo
+[ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || [ "${CI:-}" = true ] || pw_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"
+pw_need valgrind Xvfb xdotool import xwininfo
 rb_need_xlib
 rb_begin valgrind
 LOG=${PULSEWAKE_VALGRIND_LOG:-/tmp/pulsewake-valgrind.log}
@@ -36,9 +36,9 @@ rm -f "$work/game.pid"
 
 errors=$(sed -n 's/.*ERROR SUMMARY: \([0-9]*\) errors.*/\1/p' "$LOG" | tail -n1)
 echo "road: $played; status $RB_STATUS; memcheck errors: ${errors:-none reported}"
-[ "$played" = "started>title>select>mission>plays>closed" ] || rb_fail "the game did not go the whole way (log: $LOG)"
+[ "$played" = "started>title>select>mission>plays>closed" ] || pw_fail "the game did not go the whole way (log: $LOG)"
 if [ "$RB_STATUS" != 0 ] || [ "${errors:-x}" != 0 ]; then
     grep -E '^==[0-9]+== (Invalid|Conditional|Use of|Syscall|Mismatched|.*definitely lost)' "$LOG" | sort | uniq -c | head -n 20
-    rb_fail "memcheck reported errors or the game did not end with status 0 (log: $LOG)"
+    pw_fail "memcheck reported errors or the game did not end with status 0 (log: $LOG)"
 fi
 echo PASS

@@ -17,9 +17,9 @@ ROOT=$(pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
 
 BIN=${PULSEWAKE_BIN:-}
-[[ -n $BIN && -x $BIN ]] || xvfb_fail "PULSEWAKE_BIN does not name the game binary (got '$BIN')"
+[[ -n $BIN && -x $BIN ]] || pw_fail "PULSEWAKE_BIN does not name the game binary (got '$BIN')" >&2
 BIN=$(realpath "$BIN")
-[[ -d $ROOT/data ]] || xvfb_fail "run from the repository root (no data/ in $ROOT)"
+[[ -d $ROOT/data ]] || pw_fail "run from the repository root (no data/ in $ROOT)" >&2
 
 game_errors() {
   echo "--- game's standard error:" >&2
@@ -74,7 +74,7 @@ if ((have_logo)); then
   xvfb_log "logo area brightness over time: ${samples[*]:-none}"
   if ((!faded_in)); then
     game_errors windowed
-    xvfb_fail "the logo did not fade in from black (brightness samples: ${samples[*]:-none})"
+    pw_fail "the logo did not fade in from black (brightness samples: ${samples[*]:-none})" >&2
   fi
 else
   echo "SKIP: data/logo.png, data/smart_font.otf or data/bgm/title.mp3 absent: logo fade-in and close not checked"
@@ -82,19 +82,19 @@ fi
 
 win=$(xvfb_wait_window Pulsewake 20) || {
   game_errors windowed
-  xvfb_fail "no window titled Pulsewake"
+  pw_fail "no window titled Pulsewake" >&2
 }
 size=$(xvfb_window_size "$win")
-[[ $size == 640x480 ]] || xvfb_fail "window is $size, not 640x480"
+[[ $size == 640x480 ]] || pw_fail "window is $size, not 640x480" >&2
 xvfb_log "window $win is $size"
 
 if ((have_logo)); then
-  xvfb_close_window "$win" || xvfb_fail "could not send WM_DELETE_WINDOW"
+  xvfb_close_window "$win" || pw_fail "could not send WM_DELETE_WINDOW" >&2
   xvfb_wait_exit "$game" 10
   status=$?
   if ((status != 0)); then
     game_errors windowed
-    xvfb_fail "closing the window ended the game with status $status, not 0"
+    pw_fail "closing the window ended the game with status $status, not 0" >&2
   fi
   xvfb_log "closed with status 0"
 else
@@ -112,7 +112,7 @@ if ((have_logo)); then
   game=$XVFB_LAST_PID
   win=$(xvfb_wait_window Pulsewake 20) || {
     game_errors full
-    xvfb_fail "no full-screen window"
+    pw_fail "no full-screen window" >&2
   }
   # The window manager may need a moment to grow the window to the screen.
   for ((i = 0; i < 30; i++)); do
@@ -120,7 +120,7 @@ if ((have_logo)); then
     [[ $size == 1024x768 ]] && break
     sleep 0.1
   done
-  [[ $size == 1024x768 ]] || xvfb_fail "full screen window is $size, not the screen's 1024x768"
+  [[ $size == 1024x768 ]] || pw_fail "full screen window is $size, not the screen's 1024x768" >&2
   # The game is aimed with the mouse alone: over the full-screen game the pointer must be drawn.
   # XFixes hands back the cursor image the server shows at the pointer; a hidden cursor is an image
   # with no opaque pixel.
@@ -144,13 +144,13 @@ PY
   done
   xvfb_log "pointer over the full screen: $pointer (opaque pixels, size, over the window)"
   [[ ${pointer%% *} -gt 0 && $pointer == *over ]] 2>/dev/null ||
-    xvfb_fail "no pointer shows over the full-screen game (cursor image: $pointer)"
-  xvfb_close_window "$win" || xvfb_fail "could not send WM_DELETE_WINDOW"
+    pw_fail "no pointer shows over the full-screen game (cursor image: $pointer)" >&2
+  xvfb_close_window "$win" || pw_fail "could not send WM_DELETE_WINDOW" >&2
   xvfb_wait_exit "$game" 10
   status=$?
   ((status == 0)) || {
     game_errors full
-    xvfb_fail "closing full screen ended with status $status"
+    pw_fail "closing full screen ended with status $status" >&2
   }
   xvfb_log "full screen covered 1024x768 and closed with status 0"
 fi
@@ -162,7 +162,7 @@ xvfb_spawn empty --cwd "$empty" "$BIN"
 game=$XVFB_LAST_PID
 box=$(xvfb_wait_box "Process Abort!" 20) || {
   game_errors empty
-  xvfb_fail "no \"Process Abort!\" box"
+  pw_fail "no \" >&2Process Abort!\" box"
 }
 xvfb_log "box $box shown; dismissing it"
 # A busy machine may map the box before it listens for keys: press Return again until it goes.
@@ -176,9 +176,9 @@ done
 ((status != 124)) || xvfb_wait_exit "$game" 1
 ((status == 1)) || {
   game_errors empty
-  xvfb_fail "after the box the game ended with status $status, not 1"
+  pw_fail "after the box the game ended with status $status, not 1" >&2
 }
-[[ -s $XVFB_TMP/empty.err ]] || xvfb_fail "the abort left nothing on standard error"
+[[ -s $XVFB_TMP/empty.err ]] || pw_fail "the abort left nothing on standard error" >&2
 xvfb_log "box dismissed, status 1"
 
 # --- 4. No display --------------------------------------------------------------------------------
@@ -186,17 +186,17 @@ xvfb_log "4. no display"
 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$BIN" \
   >"$XVFB_TMP/nodisplay.out" 2>"$XVFB_TMP/nodisplay.err"
 status=$?
-((status != 124)) || xvfb_fail "with no display the game kept running (an invisible window?)"
+((status != 124)) || pw_fail "with no display the game kept running (an invisible window?)" >&2
 ((status == 1)) || {
   cat "$XVFB_TMP/nodisplay.err" >&2
-  xvfb_fail "with no display the game ended with status $status, not 1"
+  pw_fail "with no display the game ended with status $status, not 1" >&2
 }
 grep -qi "display" "$XVFB_TMP/nodisplay.err" || {
   cat "$XVFB_TMP/nodisplay.err" >&2
-  xvfb_fail "standard error does not say that there is no display"
+  pw_fail "standard error does not say that there is no display" >&2
 }
 xvfb_log "no display: status 1, reason: $(grep -i display "$XVFB_TMP/nodisplay.err" | head -n 1)"
 
 # What could not be checked without the data makes the whole test a skip, not a pass.
-((have_logo)) || skip_test "no data: the window's logo, its close and full screen were not checked"
+((have_logo)) || pw_skip "no data: the window's logo, its close and full screen were not checked"
 echo "window: all checks passed"

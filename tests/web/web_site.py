@@ -105,6 +105,8 @@ def portal_zip(tmp):
         names = z.namelist()
         if 'index.html' not in names:
             raise Failure('the zip has no index.html at its root: %r' % names[:5])
+        if '.pulsewake-site-files' in names:
+            raise Failure("the zip carries the install's own list of what it wrote")
         unpacked = os.path.join(tmp, 'zip')
         z.extractall(unpacked)
     with browser.Session(unpacked, subpath='portal/games/2026/pulsewake/') as s:

@@ -14,9 +14,9 @@ agree=$WINE_BUILD/pulsewake-agree.exe
 replay=$WINE_BUILD/pulsewake-replay.exe
 native="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
 for exe in "$agree" "$replay"; do
-    [ -f "$exe" ] || wine_skip "$exe is not built (bash tools/build-windows.sh)"
+    [ -f "$exe" ] || pw_skip "$exe is not built (bash tools/build-windows.sh)"
 done
-[ -x "$native" ] || e2e_fail "no native replay at $native"
+[ -x "$native" ] || pw_fail "no native replay at $native"
 
 e2e_step "prefix"
 wine_prefix
@@ -24,26 +24,26 @@ e2e_step "figures"
 start=$SECONDS
 # Windows writes CR LF; the figures are the same lines.
 env -u DISPLAY wine "$agree" >"$E2E_WORK/agree.out" 2>"$E2E_WORK/agree.err" ||
-    e2e_fail "pulsewake-agree.exe failed (exit $?): $(tail -n 3 "$E2E_WORK/agree.err")"
+    pw_fail "pulsewake-agree.exe failed (exit $?): $(tail -n 3 "$E2E_WORK/agree.err")"
 tr -d '\r' <"$E2E_WORK/agree.out" >"$E2E_WORK/agree.txt"
 sed 's/^/  /' "$E2E_WORK/agree.txt"
 echo "  (under Wine in $((SECONDS - start)) s)"
 diff "$E2E_WORK/agree.txt" tests/data/agreement.txt ||
-    e2e_fail "the Windows figures differ from tests/data/agreement.txt (above: < Wine, > stored)"
+    pw_fail "the Windows figures differ from tests/data/agreement.txt (above: < Wine, > stored)"
 
 e2e_step "replays"
 # Run from the repository root, which Wine sees on its drive Z:, so the relative paths hold.
 for recording in tests/data/cycle.replay tests/data/easy_clear.replay; do
-    want=$("$native" "$recording") || e2e_fail "the native replay of $recording failed"
+    want=$("$native" "$recording") || pw_fail "the native replay of $recording failed"
     got=$(env -u DISPLAY wine "$replay" "$recording" 2>"$E2E_WORK/replay.err" | tr -d '\r')
     status=${PIPESTATUS[0]}
     echo "$got" | sed 's/^/  /'
-    ((status == 0)) || e2e_fail "$recording did not replay to its stored checksum under Wine (exit $status)"
-    [ "$got" = "$want" ] || { diff <(echo "$want") <(echo "$got"); e2e_fail "$recording: Wine and native differ"; }
+    ((status == 0)) || pw_fail "$recording did not replay to its stored checksum under Wine (exit $status)"
+    [ "$got" = "$want" ] || { diff <(echo "$want") <(echo "$got"); pw_fail "$recording: Wine and native differ"; }
 done
 # The test tools stay out of what players get.
 if [ -f "$WINE_ZIP" ] && command -v unzip >/dev/null; then
     shipped=$(unzip -Z1 "$WINE_ZIP" | grep -Ei 'pulsewake-(agree|replay|soak|cmdline-check)')
-    [ -z "$shipped" ] || e2e_fail "the zip ships test tools: $shipped"
+    [ -z "$shipped" ] || pw_fail "the zip ships test tools: $shipped"
 fi
 echo "PASS: the Windows figures under Wine are the stored ones, and both recordings replay to the native outcomes and checksums"

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.." || exit 1
 source tests/windows/lib/wine.sh
 wine_need_tools
 check=$WINE_BUILD/pulsewake-cmdline-check.exe
-[ -f "$check" ] || wine_skip "$check is not built (bash tools/build-windows.sh)"
+[ -f "$check" ] || pw_skip "$check is not built (bash tools/build-windows.sh)"
 
 e2e_step "prefix"
 wine_prefix
@@ -21,6 +21,6 @@ e2e_step "cases"
 env -u DISPLAY wine "$check" tests/data/command_lines.txt >"$E2E_WORK/check.out" 2>"$E2E_WORK/check.err"
 status=$?
 sed 's/^/  /' "$E2E_WORK/check.out"
-((status == 0)) || e2e_fail "the Windows build decided some cases wrongly (status $status): $(tail -n 3 "$E2E_WORK/check.err")"
-grep -q '^[0-9]* cases, 0 failed' "$E2E_WORK/check.out" || e2e_fail "no summary line from the checker"
+((status == 0)) || pw_fail "the Windows build decided some cases wrongly (status $status): $(tail -n 3 "$E2E_WORK/check.err")"
+grep -q '^[0-9]* cases, 0 failed' "$E2E_WORK/check.out" || pw_fail "no summary line from the checker"
 echo "PASS: $(tail -n 1 "$E2E_WORK/check.out") under Wine"

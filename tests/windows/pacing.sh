@@ -23,9 +23,9 @@ wine_begin x86_64-w64-mingw32-gcc:mingw-w64
 
 e2e_step "shim"
 x86_64-w64-mingw32-gcc -O2 -shared -o "$E2E_WORK/pace_shim_windows.dll" bench/pace_shim_windows.c -lwinmm ||
-    e2e_fail "cannot build the shim"
+    pw_fail "cannot build the shim"
 x86_64-w64-mingw32-gcc -O2 -municode -o "$E2E_WORK/pace_launch_windows.exe" bench/pace_launch_windows.c ||
-    e2e_fail "cannot build the launcher"
+    pw_fail "cannot build the launcher"
 
 e2e_step "prefix"
 wine_prefix
@@ -34,7 +34,7 @@ game_dir="$E2E_WORK/game/Pulsewake"
 
 # check_trace TRACE accepted|refused: the waits and the 1-ms timer requests in a session's trace.
 check_trace() {
-    "$E2E_PY" - "$1" "$2" <<'PY' || e2e_fail "see above"
+    "$E2E_PY" - "$1" "$2" <<'PY' || pw_fail "see above"
 import sys
 
 lines = [l.split() for l in open(sys.argv[1])]
@@ -106,7 +106,7 @@ session() {
     sleep 2
     e2e_step "close"
     e2e_close_ends 30
-    [ -s "$1" ] || e2e_fail "the shim wrote no trace at the program's end"
+    [ -s "$1" ] || pw_fail "the shim wrote no trace at the program's end"
 }
 
 xvfb_start

@@ -37,8 +37,8 @@ e2e_find_window 60
 e2e_wait_for "the title at 2x" 60 title_2x
 sleep 1
 e2e_shot window2x
-bad=$("$E2E_PY" tests/system/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || e2e_fail "cannot read the screenshot"
-[ "$bad" = 0 ] || e2e_fail "$bad screen pixels differ from the rest of their 2x2 block"
+bad=$("$E2E_PY" tests/system/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || pw_fail "cannot read the screenshot"
+[ "$bad" = 0 ] || pw_fail "$bad screen pixels differ from the rest of their 2x2 block"
 e2e_log "1280x960, every game pixel a uniform 2x2 block"
 e2e_close_ends 20
 
@@ -50,7 +50,7 @@ mkdir -p "$E2E_WORK/empty"
 e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy wine "$exe"
 e2e_find_window 60
 e2e_wait_for "the title" 60 title_1x
-[ -z "$(xvfb_window_ids 'Process Abort!')" ] || e2e_fail "an abort box is showing"
+[ -z "$(xvfb_window_ids 'Process Abort!')" ] || pw_fail "an abort box is showing"
 e2e_log "started from an empty folder: the title, no abort box"
 e2e_close_ends 20
 
@@ -60,9 +60,9 @@ wine_new_display
 bare="$E2E_WORK/bare"
 mkdir -p "$bare" && cp "$exe" "$bare/"
 e2e_start_game "$E2E_WORK/empty" env SDL_AUDIODRIVER=dummy WINEDEBUG=-all,warn+seh wine "$bare/Pulsewake.exe"
-box=$(xvfb_wait_box "Process Abort!" 60) || e2e_fail "no \"Process Abort!\" box"
+box=$(xvfb_wait_box "Process Abort!" 60) || pw_fail "no \"Process Abort!\" box"
 grep -q 'OutputDebugString[AW] "Process Abort!: ' "$E2E_WORK/game.err" ||
-    e2e_fail "the abort's reason is not in the debugger output (Wine's seh channel)"
+    pw_fail "the abort's reason is not in the debugger output (Wine's seh channel)"
 e2e_log "debugger output: $(grep -m1 'OutputDebugString' "$E2E_WORK/game.err" | cut -c1-120)"
 for ((try = 0; try < 10; try++)); do
     xdotool key --window "$box" Return 2>/dev/null
@@ -71,5 +71,5 @@ for ((try = 0; try < 10; try++)); do
     ((status != 124)) && break
 done
 E2E_GAME_PID=
-((status == 1)) || e2e_fail "after the box the program ended with status $status, not 1"
+((status == 1)) || pw_fail "after the box the program ended with status $status, not 1"
 echo "PASS: 2x window on 2560x1440, start from an empty folder, the abort's reason in the debugger output"

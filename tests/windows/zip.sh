@@ -37,15 +37,15 @@ wine_japanese_font "$game_dir/data/smart_font.otf"
 e2e_step "the folder and the exe"
 for f in README.txt data/logo.png data/smart_font.otf data/bgm/title.mp3 licenses/Pulsewake-MIT.txt \
     licenses/M+FONTS-OFL.txt; do
-    [ -f "$game_dir/$f" ] || e2e_fail "the zip has no Pulsewake/$f"
+    [ -f "$game_dir/$f" ] || pw_fail "the zip has no Pulsewake/$f"
 done
-diff -r data "$game_dir/data" >/dev/null || e2e_fail "the zip's data/ differs from data/"
+diff -r data "$game_dir/data" >/dev/null || pw_fail "the zip's data/ differs from data/"
 for licence in SDL2 SDL2_image SDL2_mixer SDL2_ttf freetype; do
-    ls "$game_dir/licenses/" | grep -qix "$licence" || e2e_fail "no licence folder for $licence in licenses/"
+    ls "$game_dir/licenses/" | grep -qix "$licence" || pw_fail "no licence folder for $licence in licenses/"
 done
 if command -v x86_64-w64-mingw32-objdump >/dev/null; then
-    x86_64-w64-mingw32-objdump -p "$exe" >"$E2E_WORK/pe.txt" || e2e_fail "objdump cannot read the exe"
-    grep -q 'Subsystem.*(Windows GUI)' "$E2E_WORK/pe.txt" || e2e_fail "Pulsewake.exe is not a GUI program"
+    x86_64-w64-mingw32-objdump -p "$exe" >"$E2E_WORK/pe.txt" || pw_fail "objdump cannot read the exe"
+    grep -q 'Subsystem.*(Windows GUI)' "$E2E_WORK/pe.txt" || pw_fail "Pulsewake.exe is not a GUI program"
     # Only DLLs every Windows has: nothing from MinGW or SDL has to ship beside it.
     dlls=$(sed -n 's/^\s*DLL Name: //p' "$E2E_WORK/pe.txt" | tr 'A-Z' 'a-z' | sort -u | tr '\n' ' ')
     for dll in $dlls; do
@@ -54,20 +54,20 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
             version.dll | advapi32.dll | setupapi.dll | shell32.dll | msvcrt.dll | api-ms-win-* | \
             dinput8.dll | comctl32.dll | dxguid.dll | uuid.dll | cfgmgr32.dll | hid.dll | ntdll.dll | \
             shlwapi.dll) ;;
-        *) e2e_fail "Pulsewake.exe needs $dll, which Windows does not have" ;;
+        *) pw_fail "Pulsewake.exe needs $dll, which Windows does not have" ;;
         esac
     done
     e2e_log "GUI program; imports $dlls"
     x86_64-w64-mingw32-windres -i "$exe" -O rc -o "$E2E_WORK/resources.rc" 2>/dev/null ||
-        e2e_fail "no resources in the exe"
-    grep -q 'RT_GROUP_ICON' "$E2E_WORK/resources.rc" || e2e_fail "the exe has no icon"
-    grep -q 'RT_MANIFEST' "$E2E_WORK/resources.rc" || e2e_fail "the exe has no manifest"
+        pw_fail "no resources in the exe"
+    grep -q 'RT_GROUP_ICON' "$E2E_WORK/resources.rc" || pw_fail "the exe has no icon"
+    grep -q 'RT_MANIFEST' "$E2E_WORK/resources.rc" || pw_fail "the exe has no manifest"
     version_dots=$(echo "$WINE_VERSION" | awk -F. '{ printf "%d, %d, %d, %d", $1, $2, $3, $4 }')
     grep -q "FILEVERSION $version_dots" "$E2E_WORK/resources.rc" ||
-        e2e_fail "the exe's version resource is not $WINE_VERSION ($version_dots)"
+        pw_fail "the exe's version resource is not $WINE_VERSION ($version_dots)"
     e2e_log "icon and version $WINE_VERSION in the exe's resources"
 else
-    e2e_fail "x86_64-w64-mingw32-objdump is not installed (Debian package mingw-w64)"
+    pw_fail "x86_64-w64-mingw32-objdump is not installed (Debian package mingw-w64)"
 fi
 
 # --- 1. Window, logo, title, selection, close ------------------------------------------------------
@@ -105,13 +105,13 @@ e2e_log "closed with status 0"
 e2e_step "full screen"
 wine_new_display --wm
 e2e_start_game "$game_dir" env SDL_AUDIODRIVER=dummy wine "$exe" full
-E2E_WINDOW=$(xvfb_wait_window Pulsewake 60) || e2e_fail "no window titled Pulsewake"
+E2E_WINDOW=$(xvfb_wait_window Pulsewake 60) || pw_fail "no window titled Pulsewake"
 for ((i = 0; i < 50; i++)); do
     size=$(xvfb_window_size "$E2E_WINDOW")
     [ "$size" = 1024x768 ] && break
     sleep 0.2
 done
-[ "$size" = 1024x768 ] || e2e_fail "the full-screen window is $size, not the screen's 1024x768"
+[ "$size" = 1024x768 ] || pw_fail "the full-screen window is $size, not the screen's 1024x768"
 e2e_log "full screen covers 1024x768"
 e2e_close_ends 20 "closing full screen"
 
@@ -121,7 +121,7 @@ wine_new_display
 bare="$E2E_WORK/no data here"
 mkdir -p "$bare" && cp "$exe" "$bare/"
 e2e_start_game "$bare" env SDL_AUDIODRIVER=dummy wine "$bare/Pulsewake.exe"
-box=$(xvfb_wait_box "Process Abort!" 60) || e2e_fail "no \"Process Abort!\" box"
+box=$(xvfb_wait_box "Process Abort!" 60) || pw_fail "no \"Process Abort!\" box"
 e2e_log "box $box"
 if [ -n "$shots" ]; then
     mkdir -p "$shots" && timeout 10 import -window "$box" "png:$shots/abort.png" 2>/dev/null
@@ -133,7 +133,7 @@ for ((try = 0; try < 10; try++)); do
     ((status != 124)) && break
 done
 E2E_GAME_PID=
-((status != 124)) || e2e_fail "the box could not be dismissed"
-((status == 1)) || e2e_fail "after the box the program ended with status $status, not 1"
+((status != 124)) || pw_fail "the box could not be dismissed"
+((status == 1)) || pw_fail "after the box the program ended with status $status, not 1"
 e2e_log "box dismissed, status 1"
 echo "PASS: window, logo, title, selection and close; full screen; the abort box and status 1"

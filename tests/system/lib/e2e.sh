@@ -31,9 +31,11 @@ e2e_elapsed() { awk -v a="$(date +%s.%N)" -v b="$E2E_T0" 'BEGIN { printf "%.2f",
 e2e_log() { printf '[%6.2fs] %s\n' "$(e2e_elapsed)" "$*"; }
 e2e_step() { E2E_STEP=$1; e2e_log "-- $1"; }
 
-e2e_fail() {
+# What a whole-game test has to add when it fails (pw_fail runs it: tests/lib/check.sh): the step,
+# the game's last words, and the picture and sound it had, kept where CI keeps failures.
+e2e_on_fail() {
     local keep
-    echo "FAIL [$E2E_STEP]: $*"
+    echo "  at step: $E2E_STEP"
     if [ -n "$E2E_GAME_PID" ] && ! kill -0 "$E2E_GAME_PID" 2>/dev/null; then
         echo "  the game is no longer running"
     fi
@@ -52,15 +54,8 @@ e2e_fail() {
         cp "$E2E_AUDIO" "$keep" 2>/dev/null &&
             echo "  sound so far: $keep (16-bit stereo, $E2E_RATE Hz)"
     fi
-    exit 1
 }
-
-e2e_need() {  # e2e_need COMMAND PACKAGE ...: fail (not skip) when a tool is missing
-    while [ $# -ge 2 ]; do
-        command -v "$1" >/dev/null 2>&1 || e2e_fail "$1 is not installed (Debian package $2)"
-        shift 2
-    done
-}
+PW_ON_FAIL=e2e_on_fail
 
 e2e_init() {
     e2e_write_python
@@ -81,9 +76,9 @@ e2e_game_alive() {
 }
 
 e2e_find_window() {  # e2e_find_window [SECONDS]: the game window once its id is stable
-    e2e_game_alive || e2e_fail "the game is not running"
+    e2e_game_alive || pw_fail "the game is not running"
     E2E_WINDOW=$(xvfb_wait_window Pulsewake "${1:-20}") ||
-        e2e_fail "no stable, viewable game window within ${1:-20}s"
+        pw_fail "no stable, viewable game window within ${1:-20}s"
     # E2E_WINDOW_SIZE: the size expected where the screen gives the window more than 640x480.
     # The window may be mapped first and sized after (Wine under load does so): its size is given
     # up to 5 s to settle.
@@ -95,7 +90,7 @@ e2e_find_window() {  # e2e_find_window [SECONDS]: the game window once its id is
         size=$(xvfb_window_size "$E2E_WINDOW")
     done
     [ "$size" = "${E2E_WINDOW_SIZE:-640x480}" ] ||
-        e2e_fail "the game window is $size, not ${E2E_WINDOW_SIZE:-640x480}"
+        pw_fail "the game window is $size, not ${E2E_WINDOW_SIZE:-640x480}"
 }
 
 # --- Screenshots and pixels ---------------------------------------------------------------------
@@ -103,7 +98,7 @@ e2e_find_window() {  # e2e_find_window [SECONDS]: the game window once its id is
 e2e_shot() {  # e2e_shot NAME: the game window into $E2E_WORK/NAME.ppm, path in E2E_SHOT
     local out="$E2E_WORK/$1.ppm" try
     for try in 1 2 3; do
-        e2e_game_alive || e2e_fail "the game ended (while taking screenshot $1)"
+        e2e_game_alive || pw_fail "the game ended (while taking screenshot $1)"
         # import on a window that has gone can hang and hold the server: check, and bound it.
         if ! xvfb_viewable "$E2E_WINDOW"; then
             e2e_log "window $E2E_WINDOW is gone; looking for the game window again"
@@ -118,7 +113,7 @@ e2e_shot() {  # e2e_shot NAME: the game window into $E2E_WORK/NAME.ppm, path in 
         e2e_log "screenshot $1 failed (try $try): $(tail -n1 "$E2E_WORK/import.log" 2>/dev/null)"
         sleep 0.3
     done
-    e2e_fail "no screenshot of the game window ($1) after 3 tries"
+    pw_fail "no screenshot of the game window ($1) after 3 tries"
 }
 
 # e2e_count RECT EXPR [RECT EXPR ...]: pixels of the last screenshot in each RECT ("x y w h")
@@ -134,7 +129,7 @@ e2e_count() {
 }
 
 e2e_save_png() {  # e2e_save_png OUT.png: the last screenshot as a PNG
-    e2e_py png "$E2E_SHOT" "$1" || e2e_fail "cannot write $1"
+    e2e_py png "$E2E_SHOT" "$1" || pw_fail "cannot write $1"
 }
 
 # Colour tests for e2e_count, used by the scripts that source this.
@@ -171,23 +166,23 @@ e2e_wait_for() {
     while :; do
         e2e_shot wait
         "$check" && return 0
-        [ "$(date +%s)" -lt "$end" ] || e2e_fail "$what did not show within ${limit}s"
+        [ "$(date +%s)" -lt "$end" ] || pw_fail "$what did not show within ${limit}s"
         sleep 0.15
     done
 }
 
 # --- Pointer and window manager -----------------------------------------------------------------
 
-e2e_move() { xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" || e2e_fail "cannot move the pointer"; }
+e2e_move() { xdotool mousemove --window "$E2E_WINDOW" "$1" "$2" || pw_fail "cannot move the pointer"; }
 
 e2e_press() {  # a press where the pointer is; xvfb_click's gap, so a once-a-pass poll sees it
-    xdotool mousedown 1 || e2e_fail "cannot press the button"
+    xdotool mousedown 1 || pw_fail "cannot press the button"
     sleep 0.1
-    xdotool mouseup 1 || e2e_fail "cannot release the button"
+    xdotool mouseup 1 || pw_fail "cannot release the button"
 }
 
 e2e_close_window() {
-    xvfb_close_window "$E2E_WINDOW" || e2e_fail "cannot send WM_DELETE_WINDOW to window $E2E_WINDOW"
+    xvfb_close_window "$E2E_WINDOW" || pw_fail "cannot send WM_DELETE_WINDOW to window $E2E_WINDOW"
 }
 
 e2e_wait_exit() {  # e2e_wait_exit SECONDS: the game's exit status in E2E_STATUS
@@ -195,7 +190,7 @@ e2e_wait_exit() {  # e2e_wait_exit SECONDS: the game's exit status in E2E_STATUS
     E2E_STATUS=$?
     local pid=$E2E_GAME_PID
     E2E_GAME_PID=
-    [ "$E2E_STATUS" != 124 ] || e2e_fail "the game (pid $pid) still ran $1 s after the close request"
+    [ "$E2E_STATUS" != 124 ] || pw_fail "the game (pid $pid) still ran $1 s after the close request"
 }
 
 # e2e_close_ends SECONDS [WHAT]: closes the window and fails unless the game then ends with status
@@ -203,7 +198,7 @@ e2e_wait_exit() {  # e2e_wait_exit SECONDS: the game's exit status in E2E_STATUS
 e2e_close_ends() {
     e2e_close_window
     e2e_wait_exit "$1"
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "${2:-closing the window} ended the game with status $E2E_STATUS"
+    [ "$E2E_STATUS" = 0 ] || pw_fail "${2:-closing the window} ended the game with status $E2E_STATUS"
 }
 
 # --- Sound --------------------------------------------------------------------------------------

@@ -7,18 +7,15 @@
 
 RB_PY=/usr/bin/python3  # Debian's interpreter: python3-xlib is installed for it, not for others
 RB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/system/lib/skip.sh
-source "$RB_LIB_DIR/skip.sh"
+# shellcheck source=tests/lib/check.sh
+source "$RB_LIB_DIR/../../lib/check.sh"
 # shellcheck source=tests/lib/display.sh
 source "$RB_LIB_DIR/../../lib/display.sh"
 
 # The scripts' names for tests/lib/check.sh's helpers.
-rb_skip() { pw_skip "$@"; }  # 77, or a failure under CI=true
-rb_fail() { pw_fail "$@"; }
-rb_need() { pw_need "$@"; }  # rb_need TOOL...: skips the whole script when a tool is missing
 
 rb_need_xlib() {
-    "$RB_PY" -c 'import Xlib' 2>/dev/null || rb_skip "python3-xlib is not installed"
+    "$RB_PY" -c 'import Xlib' 2>/dev/null || pw_skip "python3-xlib is not installed"
 }
 
 rb_stop_pid() {  # rb_stop_pid PIDFILE: ends the process we started, by its id only
@@ -254,12 +251,12 @@ rb_sanitizer_report() {
 # (BIN), a work folder (work) removed on exit together with the game and Xvfb we started, and our
 # own test display as DISPLAY. The game's pid goes in $work/game.pid so the cleanup can end it.
 rb_begin() {
-    [ -f data/smart_font.otf ] || rb_skip "no data/ (run from the repository root)"
+    [ -f data/smart_font.otf ] || pw_skip "no data/ (run from the repository root)"
     BIN=${PULSEWAKE_BIN:-build/pulsewake}
-    [ -x "$BIN" ] || rb_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
+    [ -x "$BIN" ] || pw_fail "no game binary at $BIN (set PULSEWAKE_BIN)"
     work=$(mktemp -d "/tmp/pulsewake-$1.XXXXXX")
     trap rb_end EXIT
-    pw_display_start "$work" || rb_fail "$PW_DISPLAY_ERROR"
+    pw_display_start "$work" || pw_fail "$PW_DISPLAY_ERROR"
 }
 rb_end() {
     [ -s "$work/game.pid" ] && kill -9 "$(cat "$work/game.pid")" 2>/dev/null

@@ -15,8 +15,8 @@
 # scratch folder removed, however the test ends.
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# shellcheck source=tests/system/lib/skip.sh
-source "$XVFB_LIB_DIR/skip.sh"
+# shellcheck source=tests/lib/check.sh
+source "$XVFB_LIB_DIR/../../lib/check.sh"
 # shellcheck source=tests/lib/display.sh
 source "$XVFB_LIB_DIR/../../lib/display.sh"
 XVFB_PIDS=()
@@ -28,7 +28,6 @@ if [[ -x /usr/bin/python3 ]]; then XVFB_PY=/usr/bin/python3; else XVFB_PY=python
 
 xvfb_log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 
-xvfb_fail() { pw_fail "$@" >&2; }  # on standard error: it may be called inside a $(...)
 
 # Kills a process started here and the children it made, by their ids.
 xvfb_kill_tree() {
@@ -64,7 +63,7 @@ xvfb_require_tools() {
   command -v xwininfo >/dev/null || missing+=(x11-utils)
   "$XVFB_PY" -c 'import Xlib' 2>/dev/null || missing+=(python3-xlib)
   if [[ " $* " == *" --wm "* ]]; then command -v openbox >/dev/null || missing+=(openbox); fi
-  ((${#missing[@]} == 0)) || xvfb_fail "missing tools; install: apt-get install ${missing[*]}"
+  ((${#missing[@]} == 0)) || pw_fail "missing tools; install: apt-get install ${missing[*]}" >&2
 }
 
 # Starts the test display (tests/lib/display.sh) and exports DISPLAY. --wm also starts openbox, for
@@ -72,7 +71,7 @@ xvfb_require_tools() {
 xvfb_start() {
   xvfb_require_tools "$@"
   local pid
-  pw_display_start "$XVFB_TMP" "$@" || xvfb_fail "$PW_DISPLAY_ERROR"
+  pw_display_start "$XVFB_TMP" "$@" || pw_fail "$PW_DISPLAY_ERROR" >&2
   for pid in $(cat "$XVFB_TMP/display.pids"); do xvfb_track "$pid"; done
   xvfb_log "Xvfb on $DISPLAY"
   if [[ " $* " == *" --wm "* ]]; then xvfb_log "openbox running"; fi

@@ -23,17 +23,16 @@ WINE_VERSION=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLis
 WINE_ZIP=$PWD/dist/Pulsewake-$WINE_VERSION-windows-x64.zip
 WINE_BUILD=${PULSEWAKE_WINDOWS_BUILD_DIR:-$PWD/build-windows}
 
-wine_skip() { pw_skip "$@"; }
 
 wine_need_tools() {
-    command -v wine >/dev/null || wine_skip "wine is not installed (Debian packages wine, wine64)"
-    [ -x /usr/lib/wine/wine64 ] || wine_skip "64-bit Wine is not installed (Debian package wine64)"
+    command -v wine >/dev/null || pw_skip "wine is not installed (Debian packages wine, wine64)"
+    [ -x /usr/lib/wine/wine64 ] || pw_skip "64-bit Wine is not installed (Debian package wine64)"
 }
 
 wine_need_zip() {
     wine_need_tools
-    command -v unzip >/dev/null || wine_skip "unzip is not installed"
-    [ -f "$WINE_ZIP" ] || wine_skip "$WINE_ZIP is not built (bash tools/build-windows.sh)"
+    command -v unzip >/dev/null || pw_skip "unzip is not installed"
+    [ -f "$WINE_ZIP" ] || pw_skip "$WINE_ZIP is not built (bash tools/build-windows.sh)"
 }
 
 # wine_begin [COMMAND[:PACKAGE]...]: the zip, Wine and each COMMAND there (or skip), a failure's
@@ -52,7 +51,7 @@ wine_prefix() {
     local t0=$SECONDS
     env -u DISPLAY WINEDLLOVERRIDES="mscoree,mshtml=" wine wineboot --init >"$E2E_WORK/wineboot.log" 2>&1
     env -u DISPLAY wineserver -w
-    [ -f "$WINEPREFIX/system.reg" ] || e2e_fail "wineboot made no prefix: $(tail -n 3 "$E2E_WORK/wineboot.log")"
+    [ -f "$WINEPREFIX/system.reg" ] || pw_fail "wineboot made no prefix: $(tail -n 3 "$E2E_WORK/wineboot.log")"
     e2e_log "fresh Wine prefix in $((SECONDS - t0)) s"
 }
 
@@ -61,10 +60,10 @@ wine_prefix() {
 # the dialogs' fonts.
 wine_japanese_font() {
     local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' face
-    cp "$1" "$WINEPREFIX/drive_c/windows/Fonts/pulsewake-ja.otf" || e2e_fail "cannot copy $1 into the prefix"
+    cp "$1" "$WINEPREFIX/drive_c/windows/Fonts/pulsewake-ja.otf" || pw_fail "cannot copy $1 into the prefix"
     for face in Tahoma "MS Shell Dlg" "Segoe UI"; do
         env -u DISPLAY wine reg add "$key" /v "$face" /t REG_MULTI_SZ /d 'pulsewake-ja.otf,M PLUS 1 SemiBold' /f \
-            >>"$E2E_WORK/wineboot.log" 2>&1 || e2e_fail "cannot link the Japanese font in the prefix"
+            >>"$E2E_WORK/wineboot.log" 2>&1 || pw_fail "cannot link the Japanese font in the prefix"
     done
     env -u DISPLAY wineserver -w
 }
@@ -94,6 +93,6 @@ wine_cleanup() {
 trap wine_cleanup EXIT
 
 wine_unpack() {
-    mkdir -p "$1" && unzip -q "$WINE_ZIP" -d "$1" || e2e_fail "cannot unpack $WINE_ZIP into $1"
-    [ -f "$1/Pulsewake/Pulsewake.exe" ] || e2e_fail "the zip has no Pulsewake/Pulsewake.exe"
+    mkdir -p "$1" && unzip -q "$WINE_ZIP" -d "$1" || pw_fail "cannot unpack $WINE_ZIP into $1"
+    [ -f "$1/Pulsewake/Pulsewake.exe" ] || pw_fail "the zip has no Pulsewake/Pulsewake.exe"
 }
