@@ -12,8 +12,6 @@ source "$RB_LIB_DIR/../../lib/check.sh"
 # shellcheck source=tests/lib/display.sh
 source "$RB_LIB_DIR/../../lib/display.sh"
 
-# The scripts' names for tests/lib/check.sh's helpers.
-
 rb_need_xlib() {
     "$RB_PY" -c 'import Xlib' 2>/dev/null || pw_skip "python3-xlib is not installed"
 }
