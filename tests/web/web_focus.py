@@ -4,7 +4,7 @@
 Against the built site (dist/web or PULSEWAKE_WEB_DIST), through DevTools:
   - a `blur` on the window before the gate is clicked does not keep the game from starting: the
     gate's click is the page in front;
-  - on the title (which moves: two pictures 1.5 s apart differ), a `blur` on the window stops it:
+  - on the title (which moves: its picture changes within 2.5 s), a `blur` on the window stops it:
     two pictures 1.5 s apart are identical, no pass runs and the music falls silent; a resize
     meanwhile leaves the picture on the canvas; a `focus` starts it again at 30 passes a second,
     moving and with its music;
@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import browser  # noqa: E402
+import screens  # noqa: E402
 from browser import count, Failure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -102,9 +103,7 @@ def start_unfocused(s):
 
 
 def blur_and_focus(s):
-    a = s.shot()
-    time.sleep(1.5)
-    if a == s.shot():
+    if not screens.moves(s):
         raise Failure('the title does not move in front: a standstill could not be told apart')
 
     t_blur = s.js('window.dispatchEvent(new FocusEvent("blur")); performance.now()')
@@ -147,9 +146,7 @@ def blur_and_focus(s):
         log('  (the page ran %.1f frames a second, too few to check the pace of 30)' % frame_rate)
     if not loud_between(s, t_focus + 300, float('inf')):
         raise Failure('the music did not resume with the focus')
-    c = s.shot()
-    time.sleep(1.5)
-    if not is_title(c) or c == s.shot():
+    if not is_title(s.shot()) or not screens.moves(s):
         raise Failure('the title does not move again after the focus came back')
 
 

@@ -170,9 +170,7 @@ def on_its_side(s):
 
 
 def still(s):
-    a = s.shot()
-    time.sleep(1.0)
-    return a == s.shot()
+    return not screens.moves(s)
 
 
 def paused(s):

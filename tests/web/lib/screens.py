@@ -1,5 +1,7 @@
 """What the game's screens look like in the 640x480 picture (as browser.scale_to_game gives it),
 for the page tests that only need to know where the game is: the same counts as the whole-game test."""
+import time
+
 from browser import count
 
 WHITE = 'r > 235 and g > 235 and b > 235'
@@ -36,3 +38,20 @@ def is_countdown(p):
 def is_mission(p):
     """The mission's HUD: its green phase text and the white track of its time bar."""
     return count(p, HUD_PHASE, GREEN) > 30 and count(p, TRACK, WHITE) > 2000
+
+
+# The title stands still by design for 40 passes (1.33 s at 30 a second) after each jump of its
+# ring, and longer on a page the machine slows down: a picture that moves is told over more than
+# that, never by two pictures one second apart.
+MOVES_WITHIN = 2.5
+
+
+def moves(s, seconds=MOVES_WITHIN, every=0.25):
+    """True when the picture changes within `seconds` (shots `every` seconds apart)."""
+    first = s.shot()
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(every)
+        if s.shot() != first:
+            return True
+    return False
