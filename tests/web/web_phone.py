@@ -23,6 +23,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
+import sound  # noqa: E402
 from browser import Failure  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -35,31 +36,10 @@ def log(text):
     print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
 
 
-# Before the page's own scripts: whatever is connected to the speakers is also connected to an
-# analyser, whose loudest sample is recorded every 40 ms; orientation locks asked are recorded.
-TAP = """(function () {
-  window.__out = [];
+# Before the page's own scripts: the page's sound as heard (sound.TAP), and the orientation locks
+# the page asks for, recorded.
+LOCKS = """(function () {
   window.__locks = [];
-  var connect = AudioNode.prototype.connect;
-  AudioNode.prototype.connect = function (to) {
-    var result = connect.apply(this, arguments);
-    if (to instanceof AudioDestinationNode) {
-      var ctx = this.context;
-      if (!ctx.__tap) {
-        ctx.__tap = ctx.createAnalyser();
-        ctx.__tap.fftSize = 2048;
-        var buffer = new Float32Array(2048);
-        setInterval(function () {
-          ctx.__tap.getFloatTimeDomainData(buffer);
-          var m = 0;
-          for (var i = 0; i < buffer.length; i++) m = Math.max(m, Math.abs(buffer[i]));
-          __out.push([performance.now(), m]);
-        }, 40);
-      }
-      connect.call(this, ctx.__tap);
-    }
-    return result;
-  };
   if (screen.orientation) {
     screen.orientation.lock = function (kind) {
       __locks.push(kind);
@@ -67,19 +47,7 @@ TAP = """(function () {
     };
   }
 })();"""
-
-# The loudest sample of each block the game's sound device hands the page (before the page's gain).
-GAME_SOUND = """(function () {
-  window.__game = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
-  node.onaudioprocess = function (e) {
-    play.call(this, e);
-    var d = e.outputBuffer.getChannelData(0), m = 0;
-    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
-    __game.push([performance.now(), m]);
-  };
-  return true;
-})()"""
+TAP = sound.TAP + '\n' + LOCKS
 
 RECT = '(function(){var r=document.getElementById("%s").getBoundingClientRect();' \
        'return [r.left, r.top, r.width, r.height];})()'
@@ -208,30 +176,26 @@ def paused(s):
     log('  the next tap opened the selection')
 
 
-def loudest(samples, a, b):
-    values = [m for t, m in samples if a < t < b]
-    return (max(values) if values else None), len(values)
-
 
 def muted(s):
-    s.js(GAME_SOUND)
-    sound = rect(s, 'sound')
-    if sound[2] == 0 or s.js('document.getElementById("sound").textContent') != 'Mute':
+    s.js(sound.GAME_SOUND)
+    control = rect(s, 'sound')
+    if control[2] == 0 or s.js('document.getElementById("sound").textContent') != 'Mute':
         raise Failure('no "Mute" control beside the full-screen one')
     t0 = s.js('performance.now()')
     s.wait_for('ten reads of the output', 30,
-               lambda: loudest(s.js('__out'), t0, float('inf'))[1] >= 10, every=0.3)
-    heard, n = loudest(s.js('__out'), t0, s.js('performance.now()'))
+               lambda: sound.loudest(s.js('__out'), t0, float('inf'))[1] >= 10, every=0.3)
+    heard, n = sound.loudest(s.js('__out'), t0, s.js('performance.now()'))
     if not heard or heard < 0.01:
         raise Failure('the page\'s output is silent before muting (%r over %d reads)' % (heard, n))
-    tap(s, *centre(sound))
+    tap(s, *centre(control))
     t_mute = s.js('performance.now()')
     # Ten reads of the output at least (a busy machine runs the page's timers late).
     s.wait_for('ten reads of the muted output', 30,
-               lambda: loudest(s.js('__out'), t_mute + 300, float('inf'))[1] >= 10, every=0.3)
+               lambda: sound.loudest(s.js('__out'), t_mute + 300, float('inf'))[1] >= 10, every=0.3)
     t_end = s.js('performance.now()')
-    silent, n = loudest(s.js('__out'), t_mute + 300, t_end)
-    game, _ = loudest(s.js('__game'), t_mute + 300, t_end)
+    silent, n = sound.loudest(s.js('__out'), t_mute + 300, t_end)
+    game, _ = sound.loudest(s.js('__game'), t_mute + 300, t_end)
     label = s.js('document.getElementById("sound").textContent')
     log('  output %.3f before mute; after: output %r over %d reads, the game\'s own %r; label %r'
         % (heard, silent, n, game, label))
@@ -245,8 +209,8 @@ def muted(s):
     tap(s, *centre(rect(s, 'sound')))
     t_on = s.js('performance.now()')
     s.wait_for('ten reads of the output after unmuting', 30,
-               lambda: loudest(s.js('__out'), t_on + 300, float('inf'))[1] >= 10, every=0.3)
-    back, n = loudest(s.js('__out'), t_on + 300, s.js('performance.now()'))
+               lambda: sound.loudest(s.js('__out'), t_on + 300, float('inf'))[1] >= 10, every=0.3)
+    back, n = sound.loudest(s.js('__out'), t_on + 300, s.js('performance.now()'))
     if not back or back < 0.01:
         raise Failure('unmuted, the page\'s output stays silent (%r over %d reads)' % (back, n))
     log('  unmuted: output %.3f again' % back)
