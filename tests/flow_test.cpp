@@ -1,11 +1,15 @@
 // The mission scene: countdown, the order of a frame, the music, the closing fade and the handover.
 #include "mission/flow.h"
 
+#include <climits>
 #include <string>
 #include <tuple>
+#include <vector>
 
+#include "app/geometry.h"
 #include "assets/assets.h"
 #include "mission/player.h"
+#include "mission/record.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "support/game_test.h"
@@ -105,11 +109,15 @@ TEST_F(FlowTest, ClicksDuringTheCountdownAndTheFadeAreNeitherCountedNorWalked) {
   Passes(9);
   Click(300, 100);  // play: counted
   EXPECT_EQ(GetMoveCount(), 1);
+  Click(INT_MAX, -5);  // recorded as the rules took it, at the reach
+  EXPECT_EQ(GetMoveCount(), 2);
   EndMission();
   const double x = GetPlayerPosX();
   for (int i = 0; i < 10; ++i) Click(500, 400);
-  EXPECT_EQ(GetMoveCount(), 1);
+  EXPECT_EQ(GetMoveCount(), 2);
   EXPECT_EQ(GetPlayerPosX(), x);
+  const std::vector<MissionClick> want = {{1, 300, 100}, {3, kCursorReach, -5}};
+  EXPECT_EQ(GetMissionRecord().clicks, want);
 }
 
 TEST_F(FlowTest, TheFadeLowersTheMusicAndDarkensForThirtyFramesThenHandsOverToTheResult) {

@@ -57,6 +57,33 @@ TEST_F(MouseTest, AClickNobodyTookLapsesAtTheNextPoll) {
   EXPECT_FALSE(ConsumeClick());
 }
 
+// A recorded run: one press at (70, 80), then done after three passes.
+int standInAsked = 0;
+bool ThreePasses(int* buttons, int* x, int* y) {
+  if (++standInAsked > 3) return false;
+  *buttons = standInAsked == 2 ? kLeft : 0;
+  *x = 70;
+  *y = 80;
+  return true;
+}
+
+TEST_F(MouseTest, AStandInIsAskedOnceAPassAndThePlayersMouseAnswersTheMomentItIsDone) {
+  standInAsked = 0;
+  SetMouseStandIn(ThreePasses);
+  const struct {
+    bool click;
+    int x, y;
+  } passes[] = {{false, 70, 80}, {true, 70, 80}, {false, 70, 80}, {true, 5, 6}, {false, 5, 6}};
+  for (int pass = 0; pass < 5; ++pass) {
+    Poll(kRight, 5, 6);  // the player's own mouse, held down throughout
+    EXPECT_EQ(standInAsked, pass < 3 ? pass + 1 : 4) << pass;
+    EXPECT_EQ(ConsumeClick(), passes[pass].click) << pass;
+    EXPECT_EQ(GetCursorX(), passes[pass].x) << pass;
+    EXPECT_EQ(GetCursorY(), passes[pass].y) << pass;
+  }
+  EXPECT_FALSE(HasMouseStandIn());
+}
+
 TEST_F(MouseTest, TheRectangleCountsOnlyItsOpenInterior) {
   struct Case {
     int cx, cy;

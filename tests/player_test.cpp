@@ -176,6 +176,11 @@ TEST_F(PlayerTest, ACursorBeyondReachCountsAsTheReachInItsDirection) {
     test::WalkFrame(test::kLeft, c.x, c.y);
     EXPECT_EQ(GetTargetX(), seen + c.wantX) << c.x << "," << c.y;
     EXPECT_EQ(GetTargetY(), c.wantY) << c.x << "," << c.y;
+    // What the record keeps: the cursor as it was taken, on the screen.
+    int takenX = 0, takenY = 0;
+    EXPECT_TRUE(GetClickTaken(&takenX, &takenY)) << c.x << "," << c.y;
+    EXPECT_EQ(takenX, c.wantX) << c.x << "," << c.y;
+    EXPECT_EQ(takenY, c.wantY) << c.x << "," << c.y;
     // One step toward it, clamped to the field.
     const Course want = AimFrom(x, y, GetTargetX(), GetTargetY());
     EXPECT_NEAR(GetPlayerPosX(), std::clamp(x + want.vx, 0.0, 5920.0), 1e-9) << c.x << "," << c.y;
@@ -187,6 +192,9 @@ TEST_F(PlayerTest, ACursorBeyondReachCountsAsTheReachInItsDirection) {
     ASSERT_EQ(drawn.back().handle, GetImageCrosshair());
     EXPECT_EQ(drawn.back().x, GetTargetX() - 25 - GetCameraX());
     EXPECT_EQ(drawn.back().y, GetTargetY() - 25 - GetCameraY());
+    // Held down, the button takes nothing in the next pass.
+    test::WalkFrame(test::kLeft, c.x, c.y);
+    EXPECT_FALSE(GetClickTaken(&takenX, &takenY)) << c.x << "," << c.y;
   }
 }
 

@@ -12,6 +12,7 @@
 namespace {
 
 MissionRecord watched;
+bool watching = false;
 size_t nextClick = 0;
 int lastX = 0;
 int lastY = 0;
@@ -19,13 +20,18 @@ int lastY = 0;
 // The mouse of the pass about to run: the button down, at the recorded cursor, in a play pass with
 // a click; let go otherwise. Done once the result shows, or if the mission outlasts its record (a
 // record that does not play as it says): the player has the mouse back either way.
+bool HandBack() {
+  watching = false;
+  return false;
+}
+
 bool WatchedMouse(int* buttons, int* x, int* y) {
-  if (GetScene() != SceneId::Mission) return false;
+  if (GetScene() != SceneId::Mission) return HandBack();
   *buttons = 0;
   if (GetCountdown() == 0 && !IsMissionOver()) {
     const int pass = GetElapsedFrames();
-    if (pass > watched.passes) return false;
-    // Asked twice a pass (buttons, then cursor): the click stays until its pass has gone.
+    if (pass > watched.passes) return HandBack();
+    // Asked once a pass: a click is passed over once its pass has gone.
     while (nextClick < watched.clicks.size() && watched.clicks[nextClick].pass < pass) ++nextClick;
     if (nextClick < watched.clicks.size() && watched.clicks[nextClick].pass == pass) {
       const MissionClick& click = watched.clicks[nextClick];
@@ -43,6 +49,7 @@ bool WatchedMouse(int* buttons, int* x, int* y) {
 
 void StartWatching(const MissionRecord& record) {
   watched = record;
+  watching = true;
   nextClick = 0;
   lastX = 0;
   lastY = 0;
@@ -55,9 +62,10 @@ void StartWatching(const MissionRecord& record) {
   SetMouseStandIn(WatchedMouse);
 }
 
-bool IsWatching() { return HasMouseStandIn(); }
+bool IsWatching() { return watching; }
 
 void StopWatching() {
+  watching = false;
   SetMouseStandIn(nullptr);
   // As a result's click does: every scene from the start, so the player's next mission is a new
   // one. The title's own track, started on its first pass, ends the mission's.

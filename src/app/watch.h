@@ -7,7 +7,8 @@
 
 // Starts the mission from the next pass. The record must be sound (as UnpackRunLink gives it).
 void StartWatching(const MissionRecord& record);
-// The recorded mission is playing (or fading out): the player's mouse is not read.
+// The recorded mission is playing (or fading out): the player's mouse is not read. False again
+// after StopWatching, or from the poll that hands the player the mouse back.
 bool IsWatching();
 // The viewer would rather play: the recorded mission (or its result) ends where it stands, without
 // a result, and the title comes from the next pass, with the player's mouse read again.

@@ -10,14 +10,6 @@ bool clickPending = false;
 int cursorX = 0;
 int cursorY = 0;
 MouseStandIn standIn = nullptr;
-
-// The stand-in's reading while it has one; the player's mouse otherwise.
-void Read(int* buttons, int* x, int* y) {
-  if (standIn && standIn(buttons, x, y)) return;
-  standIn = nullptr;
-  *buttons = platform::ReadMouseButtons();
-  platform::GetCursorPosition(x, y);
-}
 }  // namespace
 
 void ResetMouse() {
@@ -30,10 +22,15 @@ void ResetMouse() {
 
 void UpdateMouse() {
   const int previous = mouseButtons;
-  if (standIn) {
-    int x = 0, y = 0;
-    Read(&mouseButtons, &x, &y);
+  // The stand-in is asked once a pass, buttons and cursor together; once it is done, the
+  // player's mouse answers from this very poll.
+  int buttons = 0, x = 0, y = 0;
+  if (standIn && standIn(&buttons, &x, &y)) {
+    mouseButtons = buttons;
+    cursorX = x;
+    cursorY = y;
   } else {
+    standIn = nullptr;
     mouseButtons = platform::ReadMouseButtons();
   }
   // Rewritten on every poll, so a click nobody took lapses instead of reaching a later pass.
@@ -41,12 +38,8 @@ void UpdateMouse() {
 }
 
 void UpdateCursor() {
-  if (standIn) {
-    int buttons = 0;
-    Read(&buttons, &cursorX, &cursorY);
-  } else {
-    platform::GetCursorPosition(&cursorX, &cursorY);
-  }
+  // A stand-in's cursor came with its buttons.
+  if (!standIn) platform::GetCursorPosition(&cursorX, &cursorY);
 }
 
 void SetMouseStandIn(MouseStandIn s) { standIn = s; }

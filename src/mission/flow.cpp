@@ -1,7 +1,6 @@
 #include "mission/flow.h"
 #include "mission/flow_testing.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +10,6 @@
 #include "app/palette.h"
 #include "app/random.h"
 #include "assets/assets.h"
-#include "input/mouse.h"
 #include "mission/camera.h"
 #include "mission/hud.h"
 #include "mission/judge.h"
@@ -108,12 +106,9 @@ void RunMission() {
   } else if (countdown > 0) {
     countdown -= 1;
   } else {
-    const int moves = GetMoveCount();
     UpdatePlayer();
-    if (GetMoveCount() != moves) {
-      RecordMissionClick(elapsedFrames, std::clamp(GetCursorX(), -kCursorReach, kCursorReach),
-                         std::clamp(GetCursorY(), -kCursorReach, kCursorReach));
-    }
+    int clickX = 0, clickY = 0;
+    if (GetClickTaken(&clickX, &clickY)) RecordMissionClick(elapsedFrames, clickX, clickY);
     UpdatePulses(elapsedFrames);
     UpdateCamera();
     UpdateHudValues(elapsedFrames);

@@ -24,6 +24,9 @@ double velX = 0.0;
 double velY = 0.0;
 bool moving = false;
 int moveCount = 0;
+bool clickTaken = false;
+int takenX = 0;
+int takenY = 0;
 
 }  // namespace
 
@@ -36,6 +39,9 @@ void ResetPlayer() {
   velY = 0.0;
   moving = false;
   moveCount = 0;
+  clickTaken = false;
+  takenX = 0;
+  takenY = 0;
 }
 
 void UpdatePlayer() {
@@ -43,12 +49,15 @@ void UpdatePlayer() {
   const int cx = GetCameraX();
   const int cy = GetCameraY();
   moving = false;
-  if (ConsumeClick()) {
+  clickTaken = ConsumeClick();
+  if (clickTaken) {
     moveCount += 1;
     // The platform does not clamp the cursor (a pointer may lie off the window); held within
     // reach, far beyond any screen, the sums here and in the drawing cannot overflow.
-    targetX = cx + std::clamp(GetCursorX(), -kCursorReach, kCursorReach);
-    targetY = cy + std::clamp(GetCursorY(), -kCursorReach, kCursorReach);
+    takenX = std::clamp(GetCursorX(), -kCursorReach, kCursorReach);
+    takenY = std::clamp(GetCursorY(), -kCursorReach, kCursorReach);
+    targetX = cx + takenX;
+    targetY = cy + takenY;
     // Aimed once per click from whole-pixel differences; the step then stays fixed. The game's
     // own atan2, cos and sin, not the C library's: the same last bit on every target.
     const int dx = static_cast<int>(targetX - posX);
@@ -83,6 +92,13 @@ void DrawPlayer() {
 int GetPlayerX() { return static_cast<int>(posX); }
 int GetPlayerY() { return static_cast<int>(posY); }
 int GetMoveCount() { return moveCount; }
+
+bool GetClickTaken(int* x, int* y) {
+  if (!clickTaken) return false;
+  *x = takenX;
+  *y = takenY;
+  return true;
+}
 double GetPlayerPosX() { return posX; }
 double GetPlayerPosY() { return posY; }
 int GetTargetX() { return targetX; }

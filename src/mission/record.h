@@ -1,4 +1,4 @@
-// The record of the mission under way, kept as the mission reads the mouse: enough to play it
+// The record of the mission under way, kept as the rules take the clicks: enough to play it
 // again exactly (its difficulty, the random generator's state at its first pass, and each click
 // with the play pass it came in and the cursor the rules took). It is only ever written to, never
 // read by the rules.
@@ -31,6 +31,7 @@ struct MissionRecord {
 
 // The mission's first pass: a new record, the last one dropped.
 void StartMissionRecord(int difficulty, uint32_t randomState);
+// The click the rules took in this pass, at the cursor they took it at (GetClickTaken).
 void RecordMissionClick(int pass, int x, int y);
 // The pass the judge ended the mission in; the record is complete from here.
 void EndMissionRecord(int pass);
