@@ -13,6 +13,7 @@
 
 #include "app/geometry.h"
 #include "app/run_link.h"
+#include "app/run_link_testing.h"
 #include "app/shell.h"
 #include "app/watch.h"
 #include "assets/assets.h"
@@ -135,6 +136,7 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
     const RunLinkResult back = UnpackRunLink(text);
     ASSERT_TRUE(back.ok) << back.error;
     EXPECT_EQ(back.error, "");
+    EXPECT_EQ(back.refusal, RunLinkRefusal::None);
     EXPECT_TRUE(back.record == record);
     EXPECT_EQ(back.record.clicks.size(), record.clicks.size());
     // One record, one text.
@@ -158,12 +160,51 @@ TEST(RunLink, TheLinkItsFragmentAndTheBareTextAllNameTheRun) {
   EXPECT_EQ(RunTextOf("AbC"), "AbC");
 }
 
-void ExpectRefused(const std::string& text, const std::string& why, bool newer = false) {
+TEST(RunLink, TheCrcIsZlibs) {
+  const std::string check = "123456789";
+  EXPECT_EQ(RunLinkCrc32(reinterpret_cast<const uint8_t*>(check.data()), check.size()),
+            0xCBF43926u);
+  EXPECT_EQ(RunLinkCrc32(nullptr, 0), 0u);
+  // Against the table-driven one the hand-made texts close with, over every byte value.
+  std::vector<uint8_t> all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<uint8_t>(255 - b));
+  EXPECT_EQ(RunLinkCrc32(all.data(), all.size()), Crc(all));
+}
+
+std::string NameOf(RunLinkRefusal refusal) {
+  const char* name = RunLinkRefusalName(refusal);
+  return *name ? name : std::to_string(static_cast<int>(refusal));
+}
+
+// Every refusal is told to the player as a sentence of its own.
+void ExpectAPlayersSentence(const RunLinkResult& result, const std::string& text) {
+  const std::string opening = result.newer ? "This link to a shared run is from a newer version"
+                                           : "This link to a shared run is damaged: ";
+  EXPECT_EQ(result.error.rfind(opening, 0), 0u) << text << ": " << result.error;
+  EXPECT_GT(result.error.size(), opening.size() + 1) << text;
+  EXPECT_EQ(result.error.back(), '.') << text << ": " << result.error;
+}
+
+void ExpectRefused(const std::string& text, RunLinkRefusal why) {
   const RunLinkResult result = UnpackRunLink(text);
   EXPECT_FALSE(result.ok) << text;
-  EXPECT_EQ(result.newer, newer) << text;
-  EXPECT_NE(result.error.find(why), std::string::npos) << text << ": " << result.error;
+  EXPECT_EQ(NameOf(result.refusal), NameOf(why)) << text << ": " << result.error;
+  EXPECT_EQ(result.newer, why == RunLinkRefusal::NewerVersion) << text;
+  ExpectAPlayersSentence(result, text);
 }
+
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+// The refusal of a sound text with its last character c, where that character leaves `spare`
+// bits over (4 or 2 when the text's length is 2 or 3 past a multiple of 4, else 0): set ones
+// make an ending no text has, and otherwise the bytes no longer match their CRC.
+RunLinkRefusal LastCharacterRefusal(char c, int spare) {
+  const size_t v = kAlphabet.find(c);
+  if (v == std::string::npos) return RunLinkRefusal::BadCharacter;
+  return (v & ((1u << spare) - 1)) != 0 ? RunLinkRefusal::BadEnding : RunLinkRefusal::CrcMismatch;
+}
+
+int SpareBits(size_t length) { return length % 4 == 2 ? 4 : length % 4 == 3 ? 2 : 0; }
 
 TEST(RunLink, EveryChangedOrCutTextIsRefusedWithItsReason) {
   // Each character changed to every other one a link may hold, and to a few it may not; in the
@@ -186,64 +227,78 @@ TEST(RunLink, EveryChangedOrCutTextIsRefusedWithItsReason) {
         changed[i] = c;
         const RunLinkResult result = UnpackRunLink(changed);
         ASSERT_FALSE(result.ok) << "character " << i << " as " << c;
-        ASSERT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+        // Never taken for a newer game's link: the CRC is checked before the version is read.
+        const RunLinkRefusal expected =
+            LastCharacterRefusal(c, i + 1 == text.size() ? SpareBits(text.size()) : 0);
+        ASSERT_EQ(NameOf(result.refusal), NameOf(expected))
+            << "character " << i << " as " << c << ": " << result.error;
+        ASSERT_FALSE(result.newer);
       }
     }
     // Cut at every length, and one character too many.
     for (size_t n = 0; n < text.size(); ++n) {
       const RunLinkResult result = UnpackRunLink(text.substr(0, n));
       ASSERT_FALSE(result.ok) << "cut to " << n;
-      ASSERT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+      if (n == 0) {
+        ASSERT_EQ(result.refusal, RunLinkRefusal::Empty);
+      } else if (n % 4 == 1) {
+        ASSERT_EQ(result.refusal, RunLinkRefusal::CutShort) << "cut to " << n;
+      } else {
+        ASSERT_TRUE(result.refusal == RunLinkRefusal::CutShort ||
+                    result.refusal == RunLinkRefusal::BadEnding ||
+                    result.refusal == RunLinkRefusal::CrcMismatch)
+            << "cut to " << n << ": " << NameOf(result.refusal);
+      }
+      ASSERT_FALSE(result.newer);
     }
-    ExpectRefused(text + "A", "damaged");
+    ExpectRefused(text + "A",
+                  text.size() % 4 == 0 ? RunLinkRefusal::CutShort : RunLinkRefusal::CrcMismatch);
   }
 }
 
 TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
+  using R = RunLinkRefusal;
   struct Case {
     std::string text;
-    std::string why;
-    bool newer;
+    RunLinkRefusal why;
   };
   const std::vector<uint8_t> oneClick = {0x64, 1,    10,  0x80,
                                          0x05, 0x80, 0x04};  // end 100, (10, 320, 256)
   const Case cases[] = {
-      {"", "holds no run", false},
-      {std::string(kMaxRunLinkChars + 1, 'A'), "longer than", false},
-      {"AQ==", "cannot be part", false},
-      {Text(Cat(Head(), oneClick)) + "=", "cannot be part", false},
-      {Text(Cat(Head(), oneClick)).insert(3, " "), "cannot be part", false},
-      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)), "newer version", true},
-      {Text({9}), "newer version", true},  // a later format may hold anything at all
-      {Text(Cat({0, 1, 1, 2, 3, 4}, oneClick)), "names no version", false},
-      {Text(Cat(Head(), oneClick), false), "check digits", false},
-      {Text(Cat(Head(5), oneClick)), "difficulty 5", false},
-      {Text(Cat(Head(255), oneClick)), "difficulty 255", false},
+      {"", R::Empty},
+      {std::string(kMaxRunLinkChars + 1, 'A'), R::TooLong},
+      {"AQ==", R::BadCharacter},
+      {Text(Cat(Head(), oneClick)) + "=", R::BadCharacter},
+      {Text(Cat(Head(), oneClick)).insert(3, " "), R::BadCharacter},
+      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)), R::NewerVersion},
+      {Text({9}), R::NewerVersion},  // a later format may hold anything at all
+      {Text(Cat({0, 1, 1, 2, 3, 4}, oneClick)), R::NoVersion},
+      {Text(Cat(Head(), oneClick), false), R::CrcMismatch},
+      {Text(Cat(Head(5), oneClick)), R::NoSuchDifficulty},
+      {Text(Cat(Head(255), oneClick)), R::NoSuchDifficulty},
       // 1080001 passes: one more than ten hours.
-      {Text(Cat(Head(), {0xC1, 0xF5, 0x41, 0})), "longer than 1080000 passes", false},
-      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0})), "longer than", false},
-      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0})), "too large", false},
-      {Text(Cat(Head(), {0x80, 0x00, 0})), "shortest form", false},
-      {Text(Cat(Head(), {0x64, 2, 10, 0x80, 0x05, 0x80, 0x04})), "more clicks than it holds",
-       false},
-      {Text(Cat(Head(), {0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})), "more clicks than it holds", false},
-      {Text(Cat(Head(), {0x64, 1, 101, 0, 0})), "after the mission's end", false},
+      {Text(Cat(Head(), {0xC1, 0xF5, 0x41, 0})), R::TooManyPasses},
+      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0})), R::TooManyPasses},
+      {Text(Cat(Head(), {0xFF, 0xFF, 0xFF, 0xFF, 0x1F, 0})), R::NumberTooLarge},
+      {Text(Cat(Head(), {0x80, 0x00, 0})), R::NotShortestForm},
+      {Text(Cat(Head(), {0x64, 2, 10, 0x80, 0x05, 0x80, 0x04})), R::MoreClicksThanHeld},
+      {Text(Cat(Head(), {0x64, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F})), R::MoreClicksThanHeld},
+      {Text(Cat(Head(), {0x64, 1, 101, 0, 0})), R::ClickAfterEnd},
       // Play passes count from 1, as the game counts them: nothing happens in a pass 0.
-      {"AQAAAAAAAAD334ip", "ends in pass 0, before the first pass of play (1)", false},
-      {Text(Cat(Head(), {0, 0})), "ends in pass 0, before the first pass of play", false},
-      {Text(Cat(Head(), {0x64, 1, 0, 0, 0})), "click 1 comes before the first pass of play", false},
-      {Text(Cat(Head(), {0x64, 2, 0, 0, 0, 2, 0, 0})), "click 1 comes before the first pass",
-       false},
-      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})), "too closely", false},
-      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 0, 0, 0})), "too closely", false},
+      {"AQAAAAAAAAD334ip", R::EndsBeforeFirstPass},
+      {Text(Cat(Head(), {0, 0})), R::EndsBeforeFirstPass},
+      {Text(Cat(Head(), {0x64, 1, 0, 0, 0})), R::ClickBeforeFirstPass},
+      {Text(Cat(Head(), {0x64, 2, 0, 0, 0, 2, 0, 0})), R::ClickBeforeFirstPass},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})), R::ClicksTooClose},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 0, 0, 0})), R::ClicksTooClose},
       // 2000001 zigzagged is -1000001: one pixel beyond the reach, on either axis.
-      {Text(Cat(Head(), {0x64, 1, 10, 0x81, 0x89, 0x7A, 0})), "beyond the cursor's reach", false},
-      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x82, 0x89, 0x7A})), "beyond the cursor's reach", false},
-      {Text(Cat(Cat(Head(), oneClick), {0})), "more in it than a run", false},
-      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x80})), "cut short", false},
-      {Text({1, 1, 1, 2, 3}), "cut short", false},
+      {Text(Cat(Head(), {0x64, 1, 10, 0x81, 0x89, 0x7A, 0})), R::ClickBeyondReach},
+      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x82, 0x89, 0x7A})), R::ClickBeyondReach},
+      {Text(Cat(Cat(Head(), oneClick), {0})), R::TrailingBytes},
+      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x80})), R::CutShort},
+      {Text({1, 1, 1, 2, 3}), R::CutShort},
   };
-  for (const Case& c : cases) ExpectRefused(c.text, c.why, c.newer);
+  for (const Case& c : cases) ExpectRefused(c.text, c.why);
   // The text the cases change is itself sound: what they change is what is refused.
   const RunLinkResult sound = UnpackRunLink(Text(Cat(Head(), oneClick)));
   ASSERT_TRUE(sound.ok) << sound.error;
@@ -254,20 +309,60 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
       UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
 }
 
+TEST(RunLink, ARefusalTellsThePlayerTheLimitOrThePlaceThatIsWrong) {
+  const std::vector<uint8_t> oneClick = {0x64, 1, 10, 0x80, 0x05, 0x80, 0x04};
+  const struct {
+    std::string text;
+    std::string words;
+  } cases[] = {
+      {"", "This link to a shared run is damaged: it holds no run."},
+      {std::string(kMaxRunLinkChars + 1, 'A'),
+       "damaged: it is longer than 32768 characters, more than any run needs."},
+      {Text(Cat(Head(), oneClick)).insert(3, " "),
+       "damaged: character 4 cannot be part of a link to a run."},
+      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)),
+       "This link to a shared run is from a newer version of Pulsewake. "
+       "Reload the page to get the newest version."},
+      {Text(Cat(Head(5), oneClick)), "it asks for difficulty 5, and there are only 0 to 4."},
+      {Text(Cat(Head(255), oneClick)), "it asks for difficulty 255, and there are only 0 to 4."},
+      {Text(Cat(Head(), {0xC1, 0xF5, 0x41, 0})),
+       "its mission lasts longer than 1080000 passes (10 hours)."},
+      {"AQAAAAAAAAD334ip", "its mission ends in pass 0, before the first pass of play (1)."},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 1, 0, 0})),
+       "click 2 follows the one before too closely."},
+      {Text(Cat(Head(), {0x64, 2, 0, 0, 0, 2, 0, 0})),
+       "click 1 comes before the first pass of play."},
+      {Text(Cat(Head(), {0x64, 2, 10, 0, 0, 91, 0, 0})), "click 2 comes after the mission's end."},
+      {Text(Cat(Head(), {0x64, 1, 10, 0, 0x82, 0x89, 0x7A})),
+       "click 1 lies beyond the cursor's reach."},
+  };
+  for (const auto& c : cases) {
+    const RunLinkResult result = UnpackRunLink(c.text);
+    ExpectAPlayersSentence(result, c.text);
+    const size_t tail = std::min(result.error.size(), c.words.size());
+    EXPECT_EQ(result.error.substr(result.error.size() - tail), c.words);
+  }
+}
+
 TEST(RunLink, AStrayCharacterAfterASoundLinkOfAnyLengthIsRefused) {
   // Sound texts end 0, 2 or 3 characters past a multiple of 4; after each any character, 'A'
   // above all (it adds only zero bits), makes a second text of one run unless it is refused.
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::vector<MissionClick> clicks;
   bool lengthSeen[4] = {};
   for (int n = 0; n < 6; ++n) {
     const std::string text = PackRunLink(Record(1, 77, 1200, clicks));
     ASSERT_TRUE(UnpackRunLink(text).ok) << text;
     lengthSeen[text.size() % 4] = true;
-    for (char c : alphabet) {
+    for (char c : kAlphabet) {
       const RunLinkResult result = UnpackRunLink(text + c);
       EXPECT_FALSE(result.ok) << text << " + " << c << " (length " << text.size() << ")";
-      EXPECT_NE(result.error.find("damaged"), std::string::npos) << result.error;
+      // A whole sextet more: cut short after a text of whole groups, else the new last
+      // character's spare bits, else a byte more than the CRC covers.
+      const RunLinkRefusal expected = text.size() % 4 == 0
+                                          ? RunLinkRefusal::CutShort
+                                          : LastCharacterRefusal(c, SpareBits(text.size() + 1));
+      EXPECT_EQ(NameOf(result.refusal), NameOf(expected))
+          << text << " + " << c << ": " << result.error;
     }
     clicks.push_back({30 + 40 * n, 600 - 7 * n, 100 + n});
   }

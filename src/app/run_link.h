@@ -36,9 +36,37 @@ constexpr char kRunTooLongToShare[] = "This run is too long to share.";
 // long to share (more than kMaxRunPasses, or more clicks than kMaxRunLinkChars holds).
 std::string PackRunLink(const MissionRecord& record);
 
+// What is wrong with a refused text, the first fault found; the player reads `error` instead.
+enum class RunLinkRefusal {
+  None,  // sound
+  // The text.
+  Empty,
+  TooLong,  // more than kMaxRunLinkChars
+  CutShort,  // too few bytes for what it holds
+  BadCharacter,  // one not in base64url
+  BadEnding,  // the last character sets bits no byte holds
+  // The frame.
+  CrcMismatch,
+  NewerVersion,  // sound as far as the frame goes, but of a later format
+  NoVersion,  // version 0
+  // The record.
+  NoSuchDifficulty,
+  NumberTooLarge,  // a varint past 32 bits
+  NotShortestForm,  // a varint with a spare zero byte
+  TooManyPasses,  // past kMaxRunPasses
+  EndsBeforeFirstPass,
+  MoreClicksThanHeld,
+  ClicksTooClose,  // less than 2 passes apart
+  ClickBeforeFirstPass,
+  ClickAfterEnd,
+  ClickBeyondReach,  // past kCursorReach
+  TrailingBytes,  // bytes left after the last click
+};
+
 struct RunLinkResult {
   bool ok = false;
   bool newer = false;  // the text is sound but from a newer version of the game
+  RunLinkRefusal refusal = RunLinkRefusal::None;  // None exactly when ok
   MissionRecord record;
   std::string error;  // why it was refused, in a player's words; empty when ok
 };

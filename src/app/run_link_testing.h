@@ -1,0 +1,14 @@
+// The CRC-32 a run's link closes with, for the tests' known answers, and the refusals' names for
+// their messages.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "app/run_link.h"
+
+// As zlib's crc32(0, data, size).
+uint32_t RunLinkCrc32(const uint8_t* data, size_t size);
+
+// The enumerator's own name, "CutShort"; "" for a value that is none.
+const char* RunLinkRefusalName(RunLinkRefusal refusal);
