@@ -1,6 +1,7 @@
 // Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
+#include "app/watch.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "scenes/scene_controller_testing.h"
@@ -26,6 +27,14 @@ TEST_F(GameTest, StartShowsTheWaitTextBeforeLoadingAndOpensTheTitledWindow) {
   EXPECT_EQ(records[2].call, Call::Present);
   EXPECT_EQ(GetScene(), SceneId::Logo);
   EXPECT_EQ(GetFrameCount(), 0);
+}
+
+TEST_F(GameTest, AFreshStartWatchesNothingEvenIfTheLastRunEndedWatching) {
+  Start();
+  StartWatching(MissionRecord{0, 1234u, 50, {}});
+  ASSERT_TRUE(IsWatching());
+  Start();  // the next run in this process: its mouse is the player's own
+  EXPECT_FALSE(IsWatching());
 }
 
 TEST_F(GameTest, AWindowThatCannotStartEndsTheProgramBeforeAnyAssetLoads) {

@@ -5,6 +5,7 @@
 #include "app/pacing.h"
 #include "app/palette.h"
 #include "app/random.h"
+#include "app/watch.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
@@ -14,6 +15,7 @@ void StartGame(bool fullScreen) {
   // Program-start values; a process runs this once, tests once per simulated run.
   ResetFramePacing();
   ResetMouse();
+  ResetWatching();
   ResetSceneController();
 
   if (!platform::StartWindow(fullScreen, "Pulsewake")) {

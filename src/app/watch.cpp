@@ -62,6 +62,11 @@ void StartWatching(const MissionRecord& record) {
   SetMouseStandIn(WatchedMouse);
 }
 
+void ResetWatching() {
+  watching = false;
+  nextClick = 0;
+}
+
 bool IsWatching() { return watching; }
 
 void StopWatching() {

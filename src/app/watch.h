@@ -5,6 +5,8 @@
 
 #include "mission/record.h"
 
+// Program start: nothing is watched (the mouse's own reset drops the stand-in that watching set).
+void ResetWatching();
 // Starts the mission from the next pass. The record must be sound (as UnpackRunLink gives it).
 void StartWatching(const MissionRecord& record);
 // The recorded mission is playing (or fading out): the player's mouse is not read. False again
