@@ -9,7 +9,7 @@
 // value lies within 2^-100 (relative) of the midpoint between two doubles: correctly rounded in
 // practice. Tested against __float128 for every click of the picture from the character's start,
 // on a seeded sample of the whole range the character can aim over, and at the axes, diagonals and
-// extremes (tests/exact_math_test.cpp).
+// extremes (tests/unit/exact_math_test.cpp).
 //
 // Specialised for the walk: the angle is that of whole-pixel differences, so atan2 takes ints (any
 // int values: INT_MIN included), and cos and sin take only angles in [-pi, pi], which is all atan2

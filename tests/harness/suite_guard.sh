@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # No test drops out of the suite unseen, on a clean copy of the sources (the tracked files only):
+# a test file put in a label's folder is built without being listed;
 # the Linux clock tests are built and listed under unit; a test source no target compiles, a
 # folder of test scripts with none left, and a script in tests/deps/ that no test runs stop the
 # configure naming them, and so does a misspelt run-alone (SERIAL) keyword or name; a GoogleTest
@@ -45,13 +46,24 @@ configure stray && pw_fail "configured with tests/zz_test.cpp, which no target c
 grep -q 'tests/zz_test.cpp' "$work/stray.log" || { cat "$work/stray.log"; pw_fail "the message does not name tests/zz_test.cpp"; }
 echo "ok: a test file no target compiles stops the configure, named"
 
+# --- A test file put in a label's folder is built and run without being listed ---------------------
+fresh folder
+printf '#include <gtest/gtest.h>\nTEST(NewFile, Runs) { EXPECT_EQ(1, 1); }\n' >"$work/folder/tests/unit/zz_new_test.cpp"
+printf '#include <gtest/gtest.h>\nTEST(NewSdlFile, Runs) { EXPECT_EQ(1, 1); }\n' >"$work/folder/tests/sdl/zz_new_test.cpp"
+configure folder || { cat "$work/folder.log"; pw_fail "a new test file in tests/unit/ or tests/sdl/ stops the configure"; }
+for pair in unit/zz_new_test.cpp:pulsewake_tests sdl/zz_new_test.cpp:pulsewake_sdl_tests; do
+    grep -q "${pair%%:*}" "$work/folder/build/tests/CMakeFiles/${pair#*:}.dir/build.make" ||
+        pw_fail "tests/${pair%%:*} is not compiled into ${pair#*:}, whose tests all run under its label"
+done
+echo "ok: a test file put in tests/unit/ or tests/sdl/ is built into its label's binary, unlisted"
+
 # --- The clock tests' condition broken: the configure names their source ----------------------------
 fresh clock
 sed -i 's/PULSEWAKE_TARGET STREQUAL "Linux"/PULSEWAKE_TARGET STREQUAL "linux"/' "$work/clock/tests/CMakeLists.txt"
 grep -q 'STREQUAL "linux"' "$work/clock/tests/CMakeLists.txt" || pw_fail "tests/CMakeLists.txt no longer builds the clock tests under that condition"
 configure clock && pw_fail "configured with the clock tests left out"
-grep -q 'tests/platform/linux_clock_test.cpp' "$work/clock.log" ||
-    { cat "$work/clock.log"; pw_fail "the message does not name tests/platform/linux_clock_test.cpp"; }
+grep -q 'tests/unit/platform/linux_clock_test.cpp' "$work/clock.log" ||
+    { cat "$work/clock.log"; pw_fail "the message does not name tests/unit/platform/linux_clock_test.cpp"; }
 echo "ok: the clock tests left out stop the configure, named"
 
 # --- A folder of test scripts emptied stops the configure, named ------------------------------------
