@@ -6,24 +6,26 @@
 # share, never with that link.
 # needs: (nothing beyond the build)
 set -u
+cd "$(dirname "$0")/../.." || exit 1
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
 replay="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 
-"$replay" tests/data/easy_clear.replay >"$tmp/recorded" || fail "the stored clear did not replay"
+"$replay" tests/data/easy_clear.replay >"$tmp/recorded" || pw_fail "the stored clear did not replay"
 cat "$tmp/recorded"
 fragment=$(grep -o 'run=[A-Za-z0-9_-]*' "$tmp/recorded" | head -1)
-[ -n "$fragment" ] || fail "no link printed beside the mission's result"
+[ -n "$fragment" ] || pw_fail "no link printed beside the mission's result"
 read -r moves seconds score rank < <(sed -n 's/.*cleared in \([0-9]*\) s with \([0-9]*\) moves: score \([0-9]*\), rank \([A-Z]*\).*/\2 \1 \3 \4/p' "$tmp/recorded")
-[ -n "$rank" ] || fail "no cleared mission in the stored recording"
+[ -n "$rank" ] || pw_fail "no cleared mission in the stored recording"
 
 for given in "https://example.org/pulsewake/index.html#$fragment" "#$fragment" "$fragment"; do
     "$replay" "$given" >"$tmp/out" 2>"$tmp/err"; status=$?
-    [ $status -eq 0 ] || { cat "$tmp/out" "$tmp/err"; fail "the link gave exit $status, not 0"; }
+    [ $status -eq 0 ] || { cat "$tmp/out" "$tmp/err"; pw_fail "the link gave exit $status, not 0"; }
     want=$(printf 'difficulty Easy\noutcome    cleared\nmoves      %s\nseconds    %s\nscore      %s\nrank       %s' \
            "$moves" "$seconds" "$score" "$rank")
-    [ "$(cat "$tmp/out")" = "$want" ] || { diff <(echo "$want") "$tmp/out"; fail "the link's figures differ from the recording's"; }
+    [ "$(cat "$tmp/out")" = "$want" ] || { diff <(echo "$want") "$tmp/out"; pw_fail "the link's figures differ from the recording's"; }
 done
 echo "the link proves: $moves moves, $seconds s, score $score, rank $rank"
 
@@ -32,9 +34,9 @@ last=${text: -1}
 [ "$last" = A ] && other=B || other=A
 while IFS='|' read -r given why; do
     "$replay" "$given" >"$tmp/out" 2>"$tmp/err"; status=$?
-    [ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; fail "'${given:0:40}...' gave exit $status, not 2"; }
-    grep -qF "$why" "$tmp/err" || { cat "$tmp/err"; fail "'${given:0:40}...': no \"$why\" message"; }
-    [ -s "$tmp/out" ] && fail "a refused link printed figures: $(cat "$tmp/out")"
+    [ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; pw_fail "'${given:0:40}...' gave exit $status, not 2"; }
+    grep -qF "$why" "$tmp/err" || { cat "$tmp/err"; pw_fail "'${given:0:40}...': no \"$why\" message"; }
+    [ -s "$tmp/out" ] && pw_fail "a refused link printed figures: $(cat "$tmp/out")"
     echo "refused: $(cat "$tmp/err")"
 done <<CASES
 run=${text:0:${#text}-5}|damaged
@@ -53,15 +55,15 @@ mission_of() {
     for _ in $(seq 400); do printf '1 1 620 240\n16 0 620 240\n'; done
 }
 mission_of 2400 >"$tmp/fits.replay"
-"$replay" "$tmp/fits.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; fail "the fast clicker's recording did not replay"; }
-fragment=$(grep -o 'run=[A-Za-z0-9_-]*' "$tmp/out") || { head -3 "$tmp/out"; fail "no link for 4800 clicks"; }
-"$replay" "$fragment" >"$tmp/proof" 2>"$tmp/err" || { cat "$tmp/err"; fail "the link of 4800 clicks was refused"; }
-grep -q '^moves      48[0-9][0-9]$' "$tmp/proof" || { cat "$tmp/proof"; fail "the link of 4800 clicks proved other moves"; }
+"$replay" "$tmp/fits.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; pw_fail "the fast clicker's recording did not replay"; }
+fragment=$(grep -o 'run=[A-Za-z0-9_-]*' "$tmp/out") || { head -3 "$tmp/out"; pw_fail "no link for 4800 clicks"; }
+"$replay" "$fragment" >"$tmp/proof" 2>"$tmp/err" || { cat "$tmp/err"; pw_fail "the link of 4800 clicks was refused"; }
+grep -q '^moves      48[0-9][0-9]$' "$tmp/proof" || { cat "$tmp/proof"; pw_fail "the link of 4800 clicks proved other moves"; }
 echo "4800 clicks: a link of $((${#fragment} - 4)) characters, proved"
 mission_of 2500 >"$tmp/long.replay"
-"$replay" "$tmp/long.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; fail "the long recording did not replay"; }
-grep -q 'mission failed' "$tmp/out" || { head -3 "$tmp/out"; fail "the long recording's mission did not end"; }
-grep -q 'run=' "$tmp/out" && fail "a link too long to share was printed: $(grep -o 'run=.\{20\}' "$tmp/out")"
-grep -qx '           not shared: This run is too long to share.' "$tmp/out" || { head -3 "$tmp/out"; fail "the run too long to share was not named as such"; }
+"$replay" "$tmp/long.replay" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; pw_fail "the long recording did not replay"; }
+grep -q 'mission failed' "$tmp/out" || { head -3 "$tmp/out"; pw_fail "the long recording's mission did not end"; }
+grep -q 'run=' "$tmp/out" && pw_fail "a link too long to share was printed: $(grep -o 'run=.\{20\}' "$tmp/out")"
+grep -qx '           not shared: This run is too long to share.' "$tmp/out" || { head -3 "$tmp/out"; pw_fail "the run too long to share was not named as such"; }
 echo "5000 clicks: $(sed -n 2p "$tmp/out" | sed 's/^ *//')"
 echo "share link: ok"

@@ -6,18 +6,16 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 native="${PULSEWAKE_BUILD_DIR:-build}/pulsewake-replay"
 wasm="${PULSEWAKE_WEB_BUILD_DIR:-build-web}/pulsewake-replay.js"
-skip() {
-    if [ "${CI:-}" = true ]; then echo "FAIL: $* (CI=true: every tool must be there)"; exit 1; fi
-    echo "SKIP: $*"; exit 77
-}
-command -v node >/dev/null || skip "node is not installed"
-[ -f "$wasm" ] || skip "no WebAssembly replay at $wasm (bash tools/build-web.sh)"
-[ -x "$native" ] || { echo "FAIL: no native replay at $native"; exit 1; }
+# shellcheck source=tests/lib/check.sh
+source tests/lib/check.sh
+pw_need node:nodejs
+[ -f "$wasm" ] || pw_skip "no WebAssembly replay at $wasm (bash tools/build-web.sh)"
+[ -x "$native" ] || pw_fail "no native replay at $native"
 
 status=0
 for recording in tests/data/easy_clear.replay tests/data/cycle.replay; do
     for fragment in $("$native" "$recording" | grep -o '#run=[A-Za-z0-9_-]*'); do
-        want=$("$native" "https://example.org/$fragment") || { echo "FAIL: native refused $fragment"; exit 1; }
+        want=$("$native" "https://example.org/$fragment") || pw_fail "native refused $fragment"
         got=$(node "$wasm" "https://example.org/$fragment"); code=$?
         echo "== ${fragment:0:40}... under node (exit $code)"; echo "$got"
         if [ $code -ne 0 ] || [ "$got" != "$want" ]; then
