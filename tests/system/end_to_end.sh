@@ -238,11 +238,13 @@ e2e_log "caught after $presses clicks"
 
 # --- Result --------------------------------------------------------------------------------------
 e2e_step "result"
-# The first line comes in the scene's second pass, the rank four seconds later.
-read -r -a c <<<"$(e2e_count "$OUTCOME" "$E2E_WHITE" "$RANK" "$E2E_WHITE" "$HINT" "$E2E_GREEN")"
-expect "white \"Failed\" at x 100" "${c[0]}" -gt 20
-expect "the rank already on screen at the start of the reveal" "${c[1]}" -eq 0
-expect "the hint already on screen at the start of the reveal" "${c[2]}" -eq 0
+# The labels show from the scene's first pass and the first line from its second, so the picture
+# that first showed the labels may not have it yet; the rank comes four seconds later.
+outcome_shown() { [ "$(e2e_count "$OUTCOME" "$E2E_WHITE")" -gt 20 ]; }
+e2e_wait_for "white \"Failed\" at x 100" 2 outcome_shown
+read -r -a c <<<"$(e2e_count "$RANK" "$E2E_WHITE" "$HINT" "$E2E_GREEN")"
+expect "the rank already on screen at the start of the reveal" "${c[0]}" -eq 0
+expect "the hint already on screen at the start of the reveal" "${c[1]}" -eq 0
 # No click here: one that lands just as the reveal ends would take the player back to the title.
 all_lines() { [ "$(e2e_count "$RANK" "$E2E_WHITE")" -gt 30 ]; }
 e2e_wait_for "the rank, the last line of the reveal" 8 all_lines
