@@ -17,14 +17,15 @@ size_t nextClick = 0;
 int lastX = 0;
 int lastY = 0;
 
-// The mouse of the pass about to run: the button down, at the recorded cursor, in a play pass with
-// a click; let go otherwise. Done once the result shows, or if the mission outlasts its record (a
-// record that does not play as it says): the player has the mouse back either way.
+// The player has the mouse back: the stand-in is done and nothing is watched any more.
 bool HandBack() {
   watching = false;
   return false;
 }
 
+// The mouse of the pass about to run: the button down, at the recorded cursor, in a play pass with
+// a click; let go otherwise. Done once the result shows, or if the mission outlasts its record (a
+// record that does not play as it says): the player has the mouse back either way.
 bool WatchedMouse(int* buttons, int* x, int* y) {
   if (GetScene() != SceneId::Mission) return HandBack();
   *buttons = 0;
