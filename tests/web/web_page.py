@@ -355,6 +355,9 @@ def remembered_mute(s):
     s.wait_for('the title', 60, lambda: screens.is_title(s.shot()), every=0.3)
     t_title = s.js('performance.now()')
     silent = reads(t_gate, 25)
+    # The output's reads can all come before the game's first blocks after the title: wait for those.
+    s.wait_for('the game\'s own sound blocks after the title', 15,
+               lambda: sound.loudest(s.js('__game'), t_title, float('inf'))[1] >= 5, every=0.3)
     game, _ = sound.loudest(s.js('__game'), t_title, float('inf'))
     log('  loaded again muted: the control says %r; output %r since the gate, the game\'s own %r'
         % (label, silent, game))
