@@ -35,9 +35,9 @@ function(pulsewake_target_rules)
   # The agreement figures under Node, for tests/web/web_agreement.sh.
   target_link_options(pulsewake-agree PRIVATE -sENVIRONMENT=node -sEXIT_RUNTIME=1
     -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
-  # A shared run's proof for the page, in a Web Worker (web/share.js starts it for a #run= link):
-  # the verifier's own check on the headless platform. One file, the wasm inside it, so the site
-  # names it by its hash like the others.
+  # A shared run's proof for the page, in a Web Worker (web/page/share-proof.js starts it for a
+  # #run= link): the verifier's own check on the headless platform. One file, the wasm inside it,
+  # so the site names it by its hash like the others.
   add_executable(pulsewake-prove ${PROJECT_SOURCE_DIR}/src/driver/prove_worker_main.cpp)
   target_link_libraries(pulsewake-prove PRIVATE pulsewake_driver)
   target_link_options(pulsewake-prove PRIVATE -sENVIRONMENT=worker -sSINGLE_FILE=1

@@ -75,10 +75,30 @@ file(WRITE "${site_build}/pulsewake.site.js" "${site_script}")
 site_file(JS "${site_build}/pulsewake.site.js" pulsewake js)
 site_file(WASM "${site_build}/pulsewake.wasm" pulsewake wasm)
 site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
-site_file(PAGE "${site_source}/web/page.js" page js)
+# The page's script, one file by concern in web/page/, joined in this order into the one script the
+# page loads: the door to the game's program first, the start last. Shared runs join it too: they
+# need the game's program as the rest of the page does, and one script is one request.
+set(site_page_parts game cover address layout fullscreen paused sound offline loading
+                    share-proof share-offer share start)
+string(CONCAT site_page "// Pulsewake's page: web/page/*.js, joined by the site's install rule.\n"
+       "'use strict';\n(function () {\nvar page = {};  // what the page's parts share\n")
+# A part left out of the list would be missing from the site without a word.
+file(GLOB site_parts_there RELATIVE "${site_source}/web/page" "${site_source}/web/page/*.js")
+foreach(there ${site_parts_there})
+  string(REGEX REPLACE "\\.js$" "" there "${there}")
+  list(FIND site_page_parts "${there}" listed)
+  if(listed LESS 0)
+    message(FATAL_ERROR "web/page/${there}.js is not joined into the page: add it to site_page_parts")
+  endif()
+endforeach()
+foreach(part ${site_page_parts})
+  file(READ "${site_source}/web/page/${part}.js" site_part)
+  string(APPEND site_page "\n// --- web/page/${part}.js\n${site_part}")
+endforeach()
+string(APPEND site_page "})();\n")
+file(WRITE "${site_build}/page.site.js" "${site_page}")
+site_file(PAGE "${site_build}/page.site.js" page js)
 site_file(STYLE "${site_source}/web/page.css" page css)
-# Shared runs: the link offered after a result, and watching one (web/share.js).
-site_file(SHARE "${site_source}/web/share.js" share js)
 # A shared run is proved before it is offered, in a worker the page starts for a #run= link.
 if(NOT EXISTS "${site_build}/pulsewake-prove.js")
   message(FATAL_ERROR "no ${site_build}/pulsewake-prove.js: build the browser version first")
@@ -101,10 +121,11 @@ site_file(MANIFEST "${site_build}/site.webmanifest" manifest webmanifest)
 # Home screens that read no manifest take the 192-pixel icon.
 set(HOME_ICON "${ICON192}")
 # The worker keeps exactly these files; its cache is named by them, so each build has its own. The
-# page carries the build's id, by which the worker knows its own build's page.
+# build's id is written once, into the page: the page registers the worker with it in its address
+# (service-worker.js?build=<id>), by which the worker knows its own build's page.
 set(site_kept "")
 set(FILES "")
-foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${SHARE} ${PROVE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
+foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${PROVE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
              ${MANIFEST})
   string(APPEND site_kept "${name}\n")
   if(FILES)

@@ -1,6 +1,8 @@
 // Keeps one build of the game for play without a network. Its name never changes, so the browser
 // finds each new build's worker in the same place and swaps it in; the install rule writes into it
-// the names of its build's files (all named by their contents, so they can be kept for good).
+// the names of its build's files (all named by their contents, so they can be kept for good). Its
+// build's id comes from its address (service-worker.js?build=<id>), where the page put the id the
+// install wrote into it.
 //
 // The page itself (index.html) is asked from the network first, so an update reaches the player on
 // the next visit online; the kept copy answers when the network is gone, when the server says it
@@ -8,7 +10,7 @@
 // then says it is the kept copy. The files are answered from the cache. Once a new build is kept,
 // the one before is dropped.
 'use strict';
-var BUILD = '@BUILD@';
+var BUILD = new URL(self.location.href).searchParams.get('build') || '';
 var FILES = [@FILES@];
 
 var scope = new URL(self.registration.scope);
@@ -22,7 +24,7 @@ var PATIENCE = 4000;
 // The page of this very build carries its id; a newer build's page (this worker is about to be
 // replaced) or a server's own page (an error, a login) is never kept in its place.
 function isThisBuildsPage(html) {
-  return html.indexOf(' data-build="' + BUILD + '"') >= 0;
+  return BUILD !== '' && html.indexOf(' data-build="' + BUILD + '"') >= 0;
 }
 
 self.addEventListener('install', function (event) {
