@@ -16,8 +16,8 @@ cd "$(dirname "$0")/../.." || exit 1
 target=${1:-}
 case "$target" in native|windows) ;; *) echo "usage: $0 native|windows" >&2; exit 2 ;; esac
 source tests/lib/check.sh
-source tests/system/lib/e2e.sh
-[ "$target" = windows ] && source tests/windows/lib/wine.sh
+source tests/lib/e2e.sh
+[ "$target" = windows ] && source tests/lib/wine.sh
 
 track=game_easy
 max_seam_frames=44   # 1 ms at 44.1 kHz

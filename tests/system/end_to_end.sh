@@ -18,8 +18,8 @@
 # PULSEWAKE_KEEP_SOUND=FILE the recording is kept there.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 SHOTS=${PULSEWAKE_SCREENSHOTS:-}

@@ -11,8 +11,8 @@
 # Run from the repository root with PULSEWAKE_BUILD_DIR=the build folder (the game built there).
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 
 BUILD=${PULSEWAKE_BUILD_DIR:-build}
 export E2E_FAILURE_DIR=$BUILD

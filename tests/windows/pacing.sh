@@ -17,8 +17,8 @@
 # No timing is asserted: how close to its deadline a pass ends is measured by bench/run.sh.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 wine_begin x86_64-w64-mingw32-gcc:mingw-w64
 
 e2e_step "shim"

@@ -13,8 +13,8 @@
 # PULSEWAKE_SHOTS_DIR, when set, receives screenshots of the window, the title and the box.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 # shellcheck disable=SC2119  # nothing needed beyond the zip and Wine
 wine_begin
 

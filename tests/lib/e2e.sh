@@ -16,7 +16,7 @@
 #
 # Everything started goes through xvfb.sh, whose EXIT trap ends it and removes the scratch folder.
 
-# shellcheck source=tests/system/lib/xvfb.sh
+# shellcheck source=tests/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 E2E_WORK=$XVFB_TMP

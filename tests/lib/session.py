@@ -15,7 +15,7 @@ import tempfile
 import time
 
 SKIP = 77
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 try:
     import websocket  # python3-websocket
