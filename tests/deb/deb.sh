@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: dpkg lintian xvfb xdotool imagemagick x11-utils python3-xlib; root (dpkg -i)
+# needs: dpkg lintian xvfb xdotool imagemagick x11-utils python3-xlib python3-pil; root (dpkg -i)
 #
 # The Debian package from tools/build-deb.sh (dist/pulsewake_<version>_<arch>.deb):
 #  1. lintian reports no error;

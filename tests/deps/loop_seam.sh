@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib gcc libsdl2-mixer-dev (wine for windows)
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil gcc libsdl2-mixer-dev (wine for windows)
 #
 # A looped track's seam as a player hears it. The real game, a mission on Easy with the
 # character left in the safe start zone until its music loops, its sound recorded by SDL's

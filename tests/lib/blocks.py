@@ -1,22 +1,12 @@
 """Counts the screen pixels that differ from the rest of their k x k block: 0 when every game
-pixel of a k-times picture is a uniform block. Arguments: a work folder (unused), an 8-bit P6
-screenshot, k."""
+pixel of a k-times picture is a uniform block. Arguments: a work folder (unused), a screenshot
+(the 8-bit PPM that `import -depth 8` writes), k."""
 import sys
 
-def read_ppm(path):  # the 8-bit P6 that `import -depth 8` writes, with no comments
-    data = open(path, 'rb').read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos + 1:pos + 1 + w * h * 3]
+from PIL import Image  # python3-pil
 
-w, h, px = read_ppm(sys.argv[2])
+with Image.open(sys.argv[2]) as picture:
+    w, h, px = picture.width, picture.height, picture.convert('RGB').tobytes()
 k = int(sys.argv[3])
 bad = 0
 for y in range(0, h - h % k, k):

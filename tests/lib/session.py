@@ -23,6 +23,10 @@ try:
     import websocket  # python3-websocket
 except ImportError:
     websocket = None
+try:
+    from PIL import Image  # python3-pil: the browsers' screenshots
+except ImportError:
+    Image = None
 
 
 def find_program(*names):
@@ -51,9 +55,12 @@ def skip_or_fail(reason):
 
 
 def require_site(site_dir, over_websocket=True):
-    """Skips without the built site, or without python3-websocket for a protocol that needs it."""
+    """Skips without the built site or Pillow, or without python3-websocket for a protocol that
+    needs it."""
     if over_websocket and websocket is None:
         skip_or_fail('python3-websocket is not installed (run with /usr/bin/python3)')
+    if Image is None:
+        skip_or_fail('python3-pil is not installed (run with /usr/bin/python3)')
     if not os.path.isfile(os.path.join(site_dir, 'index.html')):
         skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
 

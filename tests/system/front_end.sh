@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil
 #
 # The front end of the real game under Xvfb with real pointer events: after the logo the title
 # shows its name, hint, a white credit line and the ring over the grid; a click brings the five

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib openbox
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil openbox
 #
 # The real game on the screens players have today, under Xvfb with openbox and real pointer events:
 #  1. on a 2560x1440 screen the window opens at 1280x960 and every game pixel is a uniform 2x2

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip mingw-w64 xvfb xdotool imagemagick x11-utils python3-xlib
+# needs: wine wine64 unzip mingw-w64 xvfb xdotool imagemagick x11-utils python3-xlib python3-pil
 #
 # The Windows release under Debian's Wine on Xvfb still runs and paces with its waitable-timer
 # sleep, seen from inside the program by the pacing benchmark's Windows shim (bench/

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib openbox
+# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib python3-pil openbox
 #
 # The Windows release under Debian's Wine on big screens and from other folders:
 #  1. on a 2560x1440 screen with a window manager, Pulsewake.exe opens a 1280x960 window in which

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib openbox
+# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib python3-pil openbox
 #
 # The Windows release (dist/Pulsewake-<version>-windows-x64.zip from tools/build-windows.sh) under
 # Debian's Wine on Xvfb, in a Wine prefix made here, unpacked into a folder whose path has blanks:
