@@ -50,7 +50,7 @@ import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(ROOT, 'tests', 'web', 'lib'))
+sys.path.insert(0, os.path.join(ROOT, 'tests', 'lib'))
 import browser  # noqa: E402
 
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))

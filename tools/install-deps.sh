@@ -20,9 +20,10 @@ play=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libsdl2-mix
 # fonts-mplus: the full face the shipped font subset is compared with.
 # clang-format keeps the sources in the house style (label style).
 unit=("${play[@]}" libgtest-dev python3 fonts-mplus clang-format)
-# gdb reads the real game's random seed where it is set.
-system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib openbox desktop-file-utils
-  sox libsox-fmt-mp3 strace valgrind gdb git)
+# gdb reads the real game's random seed where it is set. python3-pil reads and writes the tests'
+# screenshots (the real game's and the browsers').
+system=("${unit[@]}" xvfb xauth xdotool imagemagick x11-utils python3-xlib python3-pil openbox
+  desktop-file-utils sox libsox-fmt-mp3 strace valgrind gdb git)
 browsers=(chromium python3-websocket firefox-esr pulseaudio webkit2gtk-driver)
 # librsvg2-bin draws the home-screen icon at install time.
 web=(emscripten cmake make zip librsvg2-bin)

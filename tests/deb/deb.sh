@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: dpkg lintian xvfb xdotool imagemagick x11-utils python3-xlib; root (dpkg -i)
+# needs: dpkg lintian xvfb xdotool imagemagick x11-utils python3-xlib python3-pil; root (dpkg -i)
 #
 # The Debian package from tools/build-deb.sh (dist/pulsewake_<version>_<arch>.deb):
 #  1. lintian reports no error;
@@ -24,8 +24,8 @@ deb=$PWD/dist/pulsewake_${version}_${arch}.deb
 [ "$(id -u)" -eq 0 ] || pw_skip "dpkg -i needs root"
 pw_need lintian
 
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 export E2E_FAILURE_DIR=${PULSEWAKE_BUILD_DIR:-build}
 e2e_init
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib gcc libsdl2-mixer-dev (wine for windows)
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil gcc libsdl2-mixer-dev (wine for windows)
 #
 # A looped track's seam as a player hears it. The real game, a mission on Easy with the
 # character left in the safe start zone until its music loops, its sound recorded by SDL's
@@ -16,8 +16,8 @@ cd "$(dirname "$0")/../.." || exit 1
 target=${1:-}
 case "$target" in native|windows) ;; *) echo "usage: $0 native|windows" >&2; exit 2 ;; esac
 source tests/lib/check.sh
-source tests/system/lib/e2e.sh
-[ "$target" = windows ] && source tests/windows/lib/wine.sh
+source tests/lib/e2e.sh
+[ "$target" = windows ] && source tests/lib/wine.sh
 
 track=game_easy
 max_seam_frames=44   # 1 ms at 44.1 kHz

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib gcc pkg-config libsdl2-mixer-dev
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil gcc pkg-config libsdl2-mixer-dev
 #
 # One whole game on the real binary, in real time, under Xvfb, played with real pointer events:
 # the logo, the title, the selection (pointing at CantClear greys it and sends a ring; clicking it
@@ -18,8 +18,8 @@
 # PULSEWAKE_KEEP_SOUND=FILE the recording is kept there.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 SHOTS=${PULSEWAKE_SCREENSHOTS:-}

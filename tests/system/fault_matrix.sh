@@ -20,7 +20,7 @@
 # runs only the cases whose name matches. PULSEWAKE_FAULT_SEED changes the random bytes.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-source tests/system/lib/robust.sh
+source tests/lib/robust.sh
 
 pw_need Xvfb xdotool import xwininfo
 rb_need_xlib

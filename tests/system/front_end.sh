@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil
 #
 # The front end of the real game under Xvfb with real pointer events: after the logo the title
 # shows its name, hint, a white credit line and the ring over the grid; a click brings the five
@@ -14,9 +14,9 @@ set -u
 for f in data/img/grid.png data/bgm/title.mp3 data/smart_font.otf; do
     [ -f "$f" ] || pw_skip "data file $f is missing (run from the repository root)"
 done
-LIB=tests/system/lib/e2e.sh
+LIB=tests/lib/e2e.sh
 [ -f "$LIB" ] || pw_skip "$LIB is missing"
-# shellcheck source=lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
 . "$LIB"
 
 BIN=${PULSEWAKE_BIN:-build-front/pulsewake}

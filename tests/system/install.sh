@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: cmake xvfb xdotool imagemagick x11-utils python3 python3-xlib (desktop-file-utils: optional)
+# needs: cmake xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil (desktop-file-utils: optional)
 #
 # `cmake --install` into a temporary prefix (with a space in its path, as a home folder may have):
 # the launcher, the game and every data file land where they should, the desktop entry is valid
@@ -11,8 +11,8 @@
 # Run from the repository root with PULSEWAKE_BUILD_DIR=the build folder (the game built there).
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 
 BUILD=${PULSEWAKE_BUILD_DIR:-build}
 export E2E_FAILURE_DIR=$BUILD

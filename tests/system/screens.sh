@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib openbox
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil openbox
 #
 # The real game on the screens players have today, under Xvfb with openbox and real pointer events:
 #  1. on a 2560x1440 screen the window opens at 1280x960 and every game pixel is a uniform 2x2
@@ -13,8 +13,8 @@
 # the 2x window and the 1366x768 full screen are saved there as PNGs.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/system/lib/e2e.sh
-source tests/system/lib/e2e.sh
+# shellcheck source=tests/lib/e2e.sh
+source tests/lib/e2e.sh
 
 BIN=${PULSEWAKE_BIN:-build/pulsewake}
 SHOTS=${PULSEWAKE_SCREENSHOTS:-}
@@ -147,7 +147,7 @@ next_screen() {
     xvfb_start --wm --screen "$1"
 }
 
-BLOCKS=tests/system/lib/blocks.py
+BLOCKS=tests/lib/blocks.py
 
 # --- 1. A 2x window on a 2560x1440 screen ---------------------------------------------------------
 e2e_step "2560x1440 window"

@@ -13,7 +13,7 @@
 # Run from the repository root with PULSEWAKE_BIN=path/to/pulsewake.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-source tests/system/lib/robust.sh
+source tests/lib/robust.sh
 
 pw_need Xvfb openbox xdotool import xwininfo xprop
 rb_need_xlib

@@ -12,7 +12,7 @@
 # ${PULSEWAKE_VALGRIND_LOG:-/tmp/pulsewake-valgrind.log}, with a suppression entry for each error.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-source tests/system/lib/robust.sh
+source tests/lib/robust.sh
 
 # CI runs every test, slow ones included.
 [ "${PULSEWAKE_SLOW_TESTS:-0}" = 1 ] || [ "${CI:-}" = true ] || pw_skip "slow test: set PULSEWAKE_SLOW_TESTS=1 to run it"

@@ -13,8 +13,8 @@
 set -u
 
 ROOT=$(pwd)
-# shellcheck source=lib/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb.sh"
+# shellcheck source=tests/lib/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
 
 BIN=${PULSEWAKE_BIN:-}
 [[ -n $BIN && -x $BIN ]] || pw_fail "PULSEWAKE_BIN does not name the game binary (got '$BIN')" >&2

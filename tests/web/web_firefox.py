@@ -13,7 +13,7 @@ click on a label), and the console must show no error.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import firefox  # noqa: E402
 import screens  # noqa: E402

@@ -36,7 +36,7 @@ import shutil
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import faults  # noqa: E402
 import screens  # noqa: E402
@@ -136,10 +136,13 @@ def installable(s):
         raise Failure('display is %r' % data.get('display'))
     sizes = set()
     for icon in data.get('icons', []):
-        png = open(os.path.join(DIST, icon['src']), 'rb').read()
-        w, h = int.from_bytes(png[16:20], 'big'), int.from_bytes(png[20:24], 'big')
-        if png[:8] != b'\x89PNG\r\n\x1a\n' or icon.get('sizes') != '%dx%d' % (w, h):
-            raise Failure('the icon %s is not a PNG of its size %s' % (icon['src'], icon.get('sizes')))
+        try:
+            with open(os.path.join(DIST, icon['src']), 'rb') as f:
+                w, h, _ = browser.decode_png(f.read())
+        except Failure as e:
+            raise Failure('the icon %s: %s' % (icon['src'], e))
+        if icon.get('sizes') != '%dx%d' % (w, h):
+            raise Failure('the icon %s is %dx%d, not its size %s' % (icon['src'], w, h, icon.get('sizes')))
         sizes.add(w)
     if not {192, 512} <= sizes:
         raise Failure('the icons are %r px, not 192 and 512' % sorted(sizes))

@@ -3,7 +3,7 @@
 WebDriver BiDi.
 
 Against the built site (dist/web or PULSEWAKE_WEB_DIST), served by the failing server
-(tests/web/lib/faults.py, with the README's headers): after one visit the worker keeps the build;
+(tests/lib/faults.py, with the README's headers): after one visit the worker keeps the build;
 then, at the page's index.html, each of web.install's failures in turn: where the server answers
 502, 503 or 504, does not answer or drops the connection, the kept build reaches the gate and says
 it is the kept copy; its 404 shows as its own page; once it answers again, its page shows with no
@@ -13,7 +13,7 @@ import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import faults  # noqa: E402
 import firefox  # noqa: E402
 from session import Failure  # noqa: E402

@@ -3,7 +3,7 @@
 pixel, in Debian's headless Chromium (no GPU) through DevTools.
 
 At each size the canvas and the 640x480 picture the page was handed are read in the same moment and
-every device pixel is compared (tests/web/lib/picture_check.js): a whole multiple must be exact
+every device pixel is compared (tests/lib/picture_check.js): a whole multiple must be exact
 blocks; the sharp size nearest-neighbour to the multiple above, then smoothed down; below 1x
 smoothed from 640x480; black outside. Sizes: whole 2x (660x500 at pixel ratio 2), sharp x2 (a
 1000x700 page), sharp x3 (1920x1080 at ratio 1.25), whole 4x (1920x1080 at ratio 2: 2560x1920),
@@ -14,7 +14,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, 'lib'))
+sys.path.insert(0, os.path.join(HERE, '..', 'lib'))
 sys.path.insert(0, HERE)
 import browser  # noqa: E402
 import screens  # noqa: E402
@@ -23,7 +23,7 @@ from web_page import check_backing, fit, geometry  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(HERE))
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-with open(os.path.join(HERE, 'lib', 'picture_check.js')) as f:
+with open(os.path.join(HERE, '..', 'lib', 'picture_check.js')) as f:
     PICTURE_CHECK = f.read()
 
 # (CSS width, height, pixel ratio, the kind of fit the page must come to)

@@ -19,7 +19,7 @@ import sys
 import time
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, TRACK, EASY, is_title, is_selection, is_mission  # noqa: E402

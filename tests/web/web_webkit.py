@@ -19,7 +19,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, 'lib'))
+sys.path.insert(0, os.path.join(HERE, '..', 'lib'))
 sys.path.insert(0, HERE)
 import screens  # noqa: E402
 import webkit  # noqa: E402
@@ -30,7 +30,7 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 RED = 'r > 200 and g < 60 and b < 60'
 FIELD = (0, 30, 640, 425)
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-with open(os.path.join(HERE, 'lib', 'picture_check.js')) as f:
+with open(os.path.join(HERE, '..', 'lib', 'picture_check.js')) as f:
     PICTURE_CHECK = f.read()
 # From the gate on: what would reach the console's error channel or the window's error event.
 ERRORS = ('window.__errors = []; window.addEventListener("error", function (e) {'

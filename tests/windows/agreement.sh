@@ -7,8 +7,8 @@
 # pulsewake-replay.exe, test programs built by tools/build-windows.sh and not shipped.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 wine_need_tools
 agree=$WINE_BUILD/pulsewake-agree.exe
 replay=$WINE_BUILD/pulsewake-replay.exe

@@ -8,8 +8,8 @@
 # got, the command-line text it takes from it and the full-screen decision.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 wine_need_tools
 check=$WINE_BUILD/pulsewake-cmdline-check.exe
 [ -f "$check" ] || pw_skip "$check is not built (bash tools/build-windows.sh)"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip mingw-w64 xvfb xdotool imagemagick x11-utils python3-xlib
+# needs: wine wine64 unzip mingw-w64 xvfb xdotool imagemagick x11-utils python3-xlib python3-pil
 #
 # The Windows release under Debian's Wine on Xvfb still runs and paces with its waitable-timer
 # sleep, seen from inside the program by the pacing benchmark's Windows shim (bench/
@@ -17,8 +17,8 @@
 # No timing is asserted: how close to its deadline a pass ends is measured by bench/run.sh.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 wine_begin x86_64-w64-mingw32-gcc:mingw-w64
 
 e2e_step "shim"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib openbox
+# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib python3-pil openbox
 #
 # The Windows release under Debian's Wine on big screens and from other folders:
 #  1. on a 2560x1440 screen with a window manager, Pulsewake.exe opens a 1280x960 window in which
@@ -11,8 +11,8 @@
 #     C runtime's standard error, which also reaches Wine's, does not count), and the box shows.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 wine_begin openbox
 
 e2e_step "prefix"
@@ -37,7 +37,7 @@ e2e_find_window 60
 e2e_wait_for "the title at 2x" 60 title_2x
 sleep 1
 e2e_shot window2x
-bad=$("$E2E_PY" tests/system/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || pw_fail "cannot read the screenshot"
+bad=$("$E2E_PY" tests/lib/blocks.py "$E2E_WORK" "$E2E_SHOT" 2) || pw_fail "cannot read the screenshot"
 [ "$bad" = 0 ] || pw_fail "$bad screen pixels differ from the rest of their 2x2 block"
 e2e_log "1280x960, every game pixel a uniform 2x2 block"
 e2e_close_ends 20

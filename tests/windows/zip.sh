@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib openbox
+# needs: wine wine64 unzip xvfb xdotool imagemagick x11-utils python3-xlib python3-pil openbox
 #
 # The Windows release (dist/Pulsewake-<version>-windows-x64.zip from tools/build-windows.sh) under
 # Debian's Wine on Xvfb, in a Wine prefix made here, unpacked into a folder whose path has blanks:
@@ -13,8 +13,8 @@
 # PULSEWAKE_SHOTS_DIR, when set, receives screenshots of the window, the title and the box.
 set -u
 cd "$(dirname "$0")/../.." || exit 1
-# shellcheck source=tests/windows/lib/wine.sh
-source tests/windows/lib/wine.sh
+# shellcheck source=tests/lib/wine.sh
+source tests/lib/wine.sh
 # shellcheck disable=SC2119  # nothing needed beyond the zip and Wine
 wine_begin
 

@@ -8,9 +8,9 @@
 RB_PY=/usr/bin/python3  # Debian's interpreter: python3-xlib is installed for it, not for others
 RB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/lib/check.sh
-source "$RB_LIB_DIR/../../lib/check.sh"
+source "$RB_LIB_DIR/check.sh"
 # shellcheck source=tests/lib/display.sh
-source "$RB_LIB_DIR/../../lib/display.sh"
+source "$RB_LIB_DIR/display.sh"
 
 rb_need_xlib() {
     "$RB_PY" -c 'import Xlib' 2>/dev/null || pw_skip "python3-xlib is not installed"

@@ -3,24 +3,30 @@ static server for the site, a test display when the browser needs one, the proto
 reply over one websocket, polling, the canvas and the pointer in the game's 640x480 pixels, and the
 ending of everything started (close(), also on an exception, as a context manager).
 
-A browser's module subclasses Session and supplies _start_browser, _end_browser, _reply_error,
-_note, js, open, shot, click_page and move_page.
+A browser's module subclasses Session and supplies _start_browser, _end_browser, js, open, shot,
+click_page and move_page; a protocol over the websocket also _reply_error and _note, one over HTTP
+(WebDriver) its own call().
 """
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 SKIP = 77
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 try:
     import websocket  # python3-websocket
 except ImportError:
     websocket = None
+try:
+    from PIL import Image  # python3-pil: the browsers' screenshots
+except ImportError:
+    Image = None
 
 
 def find_program(*names):
@@ -32,6 +38,13 @@ def find_program(*names):
     return None
 
 
+def free_port():
+    """A TCP port on 127.0.0.1 that nothing listens on now, for a driver that must be told one."""
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
 def skip_or_fail(reason):
     """A test that cannot run skips (77); under CI, where everything is installed, it fails."""
     if os.environ.get('CI') == 'true':
@@ -41,10 +54,13 @@ def skip_or_fail(reason):
     sys.exit(SKIP)
 
 
-def require_site(site_dir):
-    """Skips without python3-websocket or without the built site."""
-    if websocket is None:
+def require_site(site_dir, over_websocket=True):
+    """Skips without the built site or Pillow, or without python3-websocket for a protocol that
+    needs it."""
+    if over_websocket and websocket is None:
         skip_or_fail('python3-websocket is not installed (run with /usr/bin/python3)')
+    if Image is None:
+        skip_or_fail('python3-pil is not installed (run with /usr/bin/python3)')
     if not os.path.isfile(os.path.join(site_dir, 'index.html')):
         skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
 
@@ -101,6 +117,8 @@ class Session:
     NAME = 'browser'    # in the name of the scratch folder
     POLL = 0.1          # seconds between two looks of wait_for
     DRAIN_WAIT = 0.01   # how long drain() waits for one more event
+    GATE_WAIT = 60      # seconds wait_gate() gives the page to load
+    HOLD = 0.1          # seconds press() holds the button
 
     def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=print,
                  **browser_options):
@@ -188,9 +206,9 @@ class Session:
     def wait_for(self, what, seconds, check, every=None):
         return wait_until(what, seconds, check, self.POLL if every is None else every)
 
-    def wait_gate(self, seconds=60, what='the "Click to start" gate'):
+    def wait_gate(self, seconds=None, what='the "Click to start" gate'):
         """Waits until the page has loaded and checked everything and shows its start button."""
-        self.wait_for(what, seconds, lambda: self.js(
+        self.wait_for(what, seconds or self.GATE_WAIT, lambda: self.js(
             '!!document.getElementById("start") && !document.getElementById("start").hidden'))
 
     # --- the canvas, in the 640x480 picture's pixels -------------------------------------------
@@ -209,6 +227,6 @@ class Session:
     def move(self, gx, gy):
         self.move_page(*self.page_point(gx, gy))
 
-    def press(self, gx, gy, hold=0.1):
+    def press(self, gx, gy, hold=None):
         # The game reads the button once a pass: a press and release in the same pass is missed.
-        self.click_page(*self.page_point(gx, gy), hold=hold)
+        self.click_page(*self.page_point(gx, gy), hold=self.HOLD if hold is None else hold)

@@ -13,7 +13,6 @@ import base64
 import json
 import os
 import shutil
-import socket
 import subprocess
 import time
 
@@ -33,12 +32,6 @@ def require(site_dir, webgl):
         skip_or_fail('firefox-esr is not installed')
     if webgl and not shutil.which('Xvfb'):
         skip_or_fail('Xvfb is not installed (package xvfb)')
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 PREFS = {
@@ -80,7 +73,7 @@ class Session(session.Session):
         with open(os.path.join(profile, 'user.js'), 'w') as f:
             for key, value in prefs.items():
                 f.write('user_pref(%s, %s);\n' % (json.dumps(key), json.dumps(value)))
-        bidi = free_port()
+        bidi = session.free_port()
         args += ['--profile', profile, '--no-remote', '--remote-debugging-port', str(bidi),
                  '--width', str(window[0]), '--height', str(window[1]), 'about:blank']
         env['MOZ_CRASHREPORTER_DISABLE'] = '1'

@@ -1,8 +1,8 @@
 # shellcheck shell=bash
-# needs: wine wine64 unzip (and what tests/system/lib/e2e.sh needs)
+# needs: wine wine64 unzip (and what tests/lib/e2e.sh needs)
 #
 # Helpers for the tests that run the Windows build under Debian's Wine on Xvfb, on top of
-# tests/system/lib/e2e.sh (sourced here unless it already is). Source from the repository root:
+# tests/lib/e2e.sh (sourced here unless it already is). Source from the repository root:
 #
 #   wine_begin [COMMAND[:PACKAGE]...]  # what a test of the zip does first (below), or skip
 #   wine_need_zip             # the zip from tools/build-windows.sh, or skip
@@ -15,8 +15,8 @@
 # Skips exit 77; under CI=true (every tool installed) a skip is a failure.
 
 if ! declare -F e2e_init >/dev/null; then
-    # shellcheck source=tests/system/lib/e2e.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/../../system/lib/e2e.sh"
+    # shellcheck source=tests/lib/e2e.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/e2e.sh"
 fi
 
 WINE_VERSION=$(sed -n 's/^project(pulsewake VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -4,7 +4,7 @@
 # Helpers for the tests that drive the real game binary on a virtual X server. Source it from a
 # test script (it is not a test itself):
 #
-#   source "$(dirname "$0")/lib/xvfb.sh"
+#   source tests/lib/xvfb.sh
 #   xvfb_start                 # or: xvfb_start --wm  (openbox: focus, full screen)
 #   xvfb_spawn "$PULSEWAKE_BIN" ; pid=$XVFB_LAST_PID
 #   win=$(xvfb_wait_window Pulsewake 15)
@@ -16,9 +16,9 @@
 
 XVFB_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/lib/check.sh
-source "$XVFB_LIB_DIR/../../lib/check.sh"
+source "$XVFB_LIB_DIR/check.sh"
 # shellcheck source=tests/lib/display.sh
-source "$XVFB_LIB_DIR/../../lib/display.sh"
+source "$XVFB_LIB_DIR/display.sh"
 XVFB_PIDS=()
 XVFB_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pulsewake-xvfb.XXXXXX")
 XVFB_LAST_PID=

@@ -1,26 +1,25 @@
-"""Debian's WebKitGTK driven through WebKitWebDriver (W3C WebDriver over HTTP), on its own Xvfb
-display; a static server for the site. Everything started here is ended by Session.close() (also on
-an exception, as a context manager).
+"""Debian's WebKitGTK driven through WebKitWebDriver (W3C WebDriver over HTTP), on the tests' own
+display, over the static server every session has (session.py). Everything started here is ended by
+close() (also on an exception, as a context manager).
 
     with webkit.Session(site_dir, subpath='games/pulsewake/') as w:
         w.open(w.url)
         w.js('document.title')      # an expression's value (a promise is awaited)
         w.shot()                    # the canvas as the game's 640x480 (width, height, rgb bytes)
         w.screen_shot()             # the canvas as the page shows it, from a screenshot
-        w.press(x, y)               # game pixels: move, press, ~0.1 s, release
+        w.press(x, y)               # game pixels: move, press, ~0.3 s, release
 """
 import base64
 import json
 import os
 import shutil
-import socket
 import subprocess
-import tempfile
-import time
 import urllib.error
 import urllib.request
 
-from browser import Failure, decode_png, skip_or_fail, wait_until
+import session
+from session import Failure, skip_or_fail
+from browser import decode_png
 
 DRIVER = '/usr/bin/WebKitWebDriver'
 # Debian ships WebKitGTK's small browser, the one its driver automates, beside the library.
@@ -40,64 +39,35 @@ def require(site_dir):
         skip_or_fail('no WebKitGTK MiniBrowser (Debian package libwebkit2gtk-4.1-0)')
     if not shutil.which('Xvfb'):
         skip_or_fail('Xvfb is not installed (Debian package xvfb)')
-    if not os.path.isfile(os.path.join(site_dir, 'index.html')):
-        skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % site_dir)
+    session.require_site(site_dir, over_websocket=False)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
+class Session(session.Session):
+    """A static server over `site_dir` at `subpath`, a test display and one WebKitGTK window."""
 
+    NAME = 'webkit'
+    POLL = 0.2
+    GATE_WAIT = 90
+    # The game reads the button once a pass: held for several (WebKit on a busy machine runs
+    # them late).
+    HOLD = 0.3
 
-class Session:
-    """A static server over `site_dir` at `subpath`, an Xvfb display and one WebKitGTK window."""
+    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), screen=(1920, 1200),
+                 log=print):
+        super().__init__(site_dir, subpath=subpath, window=window, log=log, screen=screen)
 
-    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), screen=(1920, 1200)):
-        self.tmp = tempfile.mkdtemp(prefix='pulsewake-webkit-')
-        self.server = self.xvfb = self.driver = None
-        self.session = None
-        try:
-            self._start(site_dir, subpath, window, screen)
-        except BaseException:
-            self.close()
-            raise
-
-    def _start(self, site_dir, subpath, window, screen):
-        root = os.path.join(self.tmp, 'www')
-        site = os.path.join(root, subpath)
-        os.makedirs(os.path.dirname(site.rstrip('/')), exist_ok=True)
-        shutil.copytree(site_dir, site)
-        self.server = subprocess.Popen(
-            ['/usr/bin/python3', '-u', '-m', 'http.server', '--bind', '127.0.0.1', '0'],
-            cwd=root, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = self.server.stdout.readline()
-        try:
-            port = int(line.split(' port ')[1].split()[0])
-        except (IndexError, ValueError):
-            raise Failure('the static server did not start: %r' % line)
-        self.url = 'http://127.0.0.1:%d/%s' % (port, subpath)
-
-        # Xvfb picks a free display and writes its number to the pipe.
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ['Xvfb', '-displayfd', str(write_end), '-screen', '0', '%dx%dx24' % screen, '-nolisten', 'tcp'],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as f:
-            display = f.readline().strip()
-        if not display:
-            raise Failure('Xvfb did not start')
-        env = dict(os.environ, DISPLAY=':' + display)
+    def _start_browser(self, window, screen):
+        self.driver = self.session = None
+        env = dict(os.environ, DISPLAY=self._start_display(*screen))
         # Bubblewrap cannot make its sandbox inside a container; the pages it opens are our own.
         env['WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS'] = '1'
         env.pop('WAYLAND_DISPLAY', None)
-        self.port = free_port()
-        self.driver = subprocess.Popen([DRIVER, '--port=%d' % self.port], env=env,
+        port = session.free_port()
+        self.driver = subprocess.Popen([DRIVER, '--port=%d' % port], env=env,
                                        stdout=open(os.path.join(self.tmp, 'driver.out'), 'w'),
                                        stderr=subprocess.STDOUT)
-        self.base = 'http://127.0.0.1:%d' % self.port
-        wait_until('WebKitWebDriver listening', 30, self._driver_ready, 0.2)
+        self.base = 'http://127.0.0.1:%d' % port
+        self.wait_for('WebKitWebDriver listening', 30, self._driver_ready)
         caps = {'capabilities': {'alwaysMatch': {
             'browserName': 'MiniBrowser',
             'webkitgtk:browserOptions': {'binary': find_browser(), 'args': ['--automation']}}}}
@@ -121,28 +91,15 @@ class Session:
         except OSError:
             return ''
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        if self.session is not None:
+    def _end_browser(self):
+        # The session first: the driver closes its browser with it.
+        if getattr(self, 'session', None) is not None:
             try:
                 self._request('DELETE', '/session/' + self.session, None, timeout=20)
             except Exception:
                 pass
             self.session = None
-        for proc in (self.driver, self.xvfb, self.server):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        session.stop(getattr(self, 'driver', None))
 
     # --- protocol ----------------------------------------------------------------------------
     def _request(self, method, path, body, timeout=120):
@@ -179,18 +136,7 @@ class Session:
     def set_window(self, width, height):
         self.call('POST', '/window/rect', {'width': width, 'height': height, 'x': 0, 'y': 0})
 
-    def wait_for(self, what, seconds, check, every=0.2):
-        return wait_until(what, seconds, check, every)
-
-    def wait_gate(self, seconds=90):
-        self.wait_for('the "Click to start" gate', seconds, lambda: self.js(
-            '!!document.getElementById("start") && !document.getElementById("start").hidden'))
-
     # --- the canvas ----------------------------------------------------------------------------
-    def canvas_origin(self):
-        return self.js('(function(){var r=document.getElementById("canvas").getBoundingClientRect();'
-                       'return [r.left, r.top, r.width, r.height];})()')
-
     def shot(self):
         """The canvas' own pixels as the game's 640x480 (each game pixel read at its centre, as
         browser.scale_to_game does), read through its 2D context: a screenshot decoded in Python
@@ -223,18 +169,9 @@ class Session:
             'type': 'pointer', 'id': 'mouse', 'parameters': {'pointerType': 'mouse'},
             'actions': steps}]})
 
-    def _at(self, x, y):
-        ox, oy, w, h = self.canvas_origin()
-        return int(ox + (x + 0.5) * w / 640), int(oy + (y + 0.5) * h / 480)
-
-    def move(self, x, y):
-        px, py = self._at(x, y)
-        self._pointer([{'type': 'pointerMove', 'x': px, 'y': py, 'origin': 'viewport', 'duration': 0}])
-
-    def press(self, x, y, hold=0.3):
-        """A press of the game pixel (x, y): the game reads the button once a pass, so it is held
-        for several passes (WebKit on a busy machine runs them late)."""
-        self.click_page(*self._at(x, y), hold=hold)
+    def move_page(self, x, y):
+        self._pointer([{'type': 'pointerMove', 'x': int(x), 'y': int(y), 'origin': 'viewport',
+                        'duration': 0}])
 
     def click_page(self, x, y, hold=0.1):
         self._pointer([{'type': 'pointerMove', 'x': int(x), 'y': int(y), 'origin': 'viewport',

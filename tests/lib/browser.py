@@ -9,15 +9,15 @@ Session.close() (also on an exception, as a context manager).
         s.press(x, y)            # canvas pixels: move, press, ~0.1 s, release
 """
 import base64
+import io
 import json
 import os
 import subprocess
 import time
 import urllib.request
-import zlib
 
 import session
-from session import SKIP, Failure, skip_or_fail, wait_until, websocket  # noqa: F401  (the tests' names)
+from session import SKIP, Failure, Image, skip_or_fail, wait_until, websocket  # noqa: F401  (the tests' names)
 
 
 def find_chromium():
@@ -31,58 +31,13 @@ def require(site_dir):
 
 
 def decode_png(data):
-    """RGB bytes of an 8-bit RGB or RGBA PNG (what Chromium's screenshots are)."""
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        raise Failure('not a PNG')
-    pos, idat, width = 8, b'', 0
-    while pos < len(data):
-        length = int.from_bytes(data[pos:pos + 4], 'big')
-        kind = data[pos + 4:pos + 8]
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height = int.from_bytes(body[0:4], 'big'), int.from_bytes(body[4:8], 'big')
-            depth, colour = body[8], body[9]
-            if depth != 8 or colour not in (2, 6):
-                raise Failure('unexpected PNG format %d/%d' % (depth, colour))
-            channels = 3 if colour == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    out = bytearray(width * height * 3)
-    prev = bytearray(stride)
-    at = 0
-    for y in range(height):
-        f = raw[at]
-        line = bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        if f == 1:
-            for i in range(channels, stride):
-                line[i] = (line[i] + line[i - channels]) & 255
-        elif f == 2:
-            line = bytearray((a + b) & 255 for a, b in zip(line, prev))
-        elif f == 3:
-            for i in range(stride):
-                left = line[i - channels] if i >= channels else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
-        elif f == 4:
-            for i in range(stride):
-                a = line[i - channels] if i >= channels else 0
-                b = prev[i]
-                c = prev[i - channels] if i >= channels else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        prev = line
-        if channels == 3:
-            out[y * width * 3:(y + 1) * width * 3] = line
-        else:
-            row = out[y * width * 3:(y + 1) * width * 3]
-            row[0::3], row[1::3], row[2::3] = line[0::4], line[1::4], line[2::4]
-            out[y * width * 3:(y + 1) * width * 3] = row
-    return width, height, bytes(out)
+    """(width, height, RGB bytes) of a PNG, as a browser's screenshot comes; alpha is dropped."""
+    try:
+        with Image.open(io.BytesIO(data), formats=['PNG']) as picture:
+            rgb = picture.convert('RGB')
+    except OSError as e:
+        raise Failure('not a PNG: %s' % e)
+    return rgb.width, rgb.height, rgb.tobytes()
 
 
 def scale_to_game(shot):
@@ -117,14 +72,7 @@ def count(shot, rect, expr):
 
 def write_png(shot, path):
     w, h, px = shot
-    raw = b''.join(b'\x00' + px[y * w * 3:(y + 1) * w * 3] for y in range(h))
-
-    def chunk(kind, body):
-        return (len(body).to_bytes(4, 'big') + kind + body +
-                zlib.crc32(kind + body).to_bytes(4, 'big'))
-    with open(path, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', w.to_bytes(4, 'big') + h.to_bytes(4, 'big') +
-                b'\x08\x02\x00\x00\x00') + chunk(b'IDAT', zlib.compress(raw, 6)) + chunk(b'IEND', b''))
+    Image.frombytes('RGB', (w, h), px).save(path)
 
 
 class Session(session.Session):

@@ -1,13 +1,12 @@
 # shellcheck shell=bash disable=SC2034  # the colour tests and rates are for the sourcing scripts
-# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib
+# needs: xvfb xdotool imagemagick x11-utils python3 python3-xlib python3-pil
 #
 # What the whole-game tests add to xvfb.sh (sourced here; it starts no process by itself): named
 # steps with a clear failure message, a game window found again if its id changes, screenshots
 # read pixel by pixel, and the sound recorded by SDL's disk audio driver measured.
 #
-# Screenshots are taken as 8-bit PPM and read by a small Python program (standard library only),
-# so no picture tool other than `import` is needed; the same program writes PNGs and measures the
-# recording.
+# Screenshots are taken as 8-bit PPM and read by a small Python program through Pillow, which
+# also writes them as PNGs; the same program measures the recording.
 #
 #   e2e_init; xvfb_start; e2e_start_game DIR COMMAND...; e2e_find_window
 #   e2e_shot NAME; e2e_count "x y w h" EXPR ...; e2e_wait_for WHAT SECONDS CHECK
@@ -16,7 +15,7 @@
 #
 # Everything started goes through xvfb.sh, whose EXIT trap ends it and removes the scratch folder.
 
-# shellcheck source=tests/system/lib/xvfb.sh
+# shellcheck source=tests/lib/xvfb.sh
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 E2E_WORK=$XVFB_TMP
@@ -60,6 +59,7 @@ PW_ON_FAIL=e2e_on_fail
 e2e_init() {
     e2e_write_python
     xvfb_require_tools
+    "$E2E_PY" -c 'import PIL' 2>/dev/null || pw_skip "python3-pil is not installed"
 }
 
 # --- Game and window ----------------------------------------------------------------------------
@@ -216,28 +216,18 @@ e2e_py() { "$E2E_PY" "$E2E_WORK/e2e.py" "$@"; }
 
 e2e_write_python() {
     cat >"$E2E_WORK/e2e.py" <<'PY'
-import array, math, struct, sys, zlib
+import array, math, sys
+from PIL import Image
 
-def read_ppm(path):
-    data = open(path, 'rb').read()
-    fields, pos = [], 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b'#':
-            pos = data.index(b'\n', pos)
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    if fields[0] != b'P6' or int(fields[3]) != 255:
-        sys.exit('not an 8-bit P6 picture: ' + path)
-    w, h = int(fields[1]), int(fields[2])
-    return w, h, data[pos + 1:pos + 1 + w * h * 3]
+def read_picture(path):
+    # (width, height, RGB bytes) of a screenshot: the 8-bit PPM that `import -depth 8` writes.
+    with Image.open(path) as picture:
+        if picture.mode != 'RGB':
+            sys.exit('not an 8-bit RGB picture: ' + path)
+        return picture.width, picture.height, picture.tobytes()
 
 def count(path, args):
-    w, h, px = read_ppm(path)
+    w, h, px = read_picture(path)
     out = []
     for i in range(0, len(args), 5):
         x, y, cw, ch = (int(v) for v in args[i:i + 4])
@@ -253,28 +243,8 @@ def count(path, args):
     print(' '.join(out))
 
 def png(path, out):
-    w, h, px = read_ppm(path)
-    stride = w * 3
-    raw = bytearray()
-    prev = bytes(stride)
-    for y in range(h):
-        row = px[y * stride:(y + 1) * stride]
-        # "Up" where the row repeats the one above (the grid's long runs), "Sub" elsewhere.
-        up = bytes((a - b) & 255 for a, b in zip(row, prev))
-        sub = bytes((row[i] - (row[i - 3] if i >= 3 else 0)) & 255 for i in range(stride))
-        if sum(1 for v in up if v) <= sum(1 for v in sub if v):
-            raw += b'\x02' + up
-        else:
-            raw += b'\x01' + sub
-        prev = row
-    def chunk(kind, body):
-        return (struct.pack('>I', len(body)) + kind + body +
-                struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff))
-    with open(out, 'wb') as f:
-        f.write(b'\x89PNG\r\n\x1a\n')
-        f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)))
-        f.write(chunk(b'IDAT', zlib.compress(bytes(raw), 9)))
-        f.write(chunk(b'IEND', b''))
+    with Image.open(path) as picture:
+        picture.save(out, 'PNG', optimize=True)
 
 def samples(path, start, end):
     start -= start % 4
@@ -441,7 +411,7 @@ def desktop_exec(path):
     print(prog.replace('%%', '%'))
 
 def size(path):
-    w, h, _ = read_ppm(path)
+    w, h, _ = read_picture(path)
     print(w, h)
 
 cmd, args = sys.argv[1], sys.argv[2:]
