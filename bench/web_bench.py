@@ -6,7 +6,7 @@
 
 Plays a scripted game (logo, title, selection with a ring, a CantClear mission stood still in the
 start zone, then a walk into the pulses, the result, the title again) and records every pass
-through the page hook Module.pulsewakePass: its start, its cost (the C++ pass: events, drawing
+through the page's pass listener (pulsewake.on('pass', ...)): its start, its cost (the C++ pass: events, drawing
 commands, present; with the copy onto the canvas, which the page makes at its next frame), its scene and its place in the 30-pass pacing window. The floor is a bare page
 (build-web/pulsewake-web-bare, bench/web_floor.cpp) on the game's own loop, platform and pacing
 that only clears and presents the canvas. Prints, per scene, mean and p95 pass time and the ratio
@@ -44,6 +44,7 @@ import bisect
 import multiprocessing
 import json
 import os
+import re
 import shutil
 import statistics
 import sys
@@ -56,15 +57,18 @@ import browser  # noqa: E402
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
 SCENES = {-1: 'bare page', 0: 'logo', 1: 'title', 2: 'selection', 3: 'mission', 4: 'result'}
-# Every pass, and every frame the page gets (to tell windows the browser itself ran late in).
-RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w, e) {'
-            ' __passes.push([t, d + (e || 0), s, w]); };'
-            ' window.__frames = []; (function f(t) { __frames.push(performance.now());'
-            ' requestAnimationFrame(f); })();')
+# Every pass, and every frame the page gets (to tell windows the browser itself ran late in). The
+# game's page hands its passes to listeners (pulsewake.on); the bare page is a program of its own,
+# with its own Module, which the floor's loop calls as the game's calls the page.
+RECORD_PASS = 'function (t, d, s, w, e) { __passes.push([t, d + (e || 0), s, w]); }'
+RECORD_FRAMES = (' window.__frames = []; (function f(t) { __frames.push(performance.now());'
+                 ' requestAnimationFrame(f); })();')
+RECORDER = "window.__passes = []; pulsewake.on('pass', " + RECORD_PASS + ");" + RECORD_FRAMES
+BARE_RECORDER = 'window.__passes = []; Module.pulsewakePass = ' + RECORD_PASS + ';' + RECORD_FRAMES
 BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
 <body style="margin:0;background:#000"><canvas id="canvas" width="640" height="480"></canvas>
 <script>var Module = { canvas: document.getElementById('canvas'),
-  preRun: [function () { ''' + RECORDER + ''' @ENV@ }] };</script>
+  preRun: [function () { ''' + BARE_RECORDER + ''' @ENV@ }] };</script>
 <script src="pulsewake-web-bare.js"></script>'''
 
 
@@ -204,14 +208,14 @@ def windows(passes, frames):
 
 
 IDLE_PAGE = '''<!doctype html><meta charset="utf-8"><title>idle</title>
-<body style="margin:0;background:#000"><script>''' + RECORDER.replace('Module.pulsewakePass', 'window.unused') + '''
+<body style="margin:0;background:#000"><script>window.__passes = [];''' + RECORD_FRAMES + '''
 </script>'''
 # The bare page with the canvas laid out by the game's own layout, at the size the game had.
 SIZED_BARE_PAGE = '''<!doctype html><meta charset="utf-8"><title>bare</title>
 <body style="margin:0;background:#000;position:relative">
 <canvas id="canvas" width="640" height="480" style="position:absolute"></canvas>
 <script>var Module = { canvas: document.getElementById('canvas'),
-  preRun: [function () { ''' + RECORDER + ''' @ENV@ }],
+  preRun: [function () { ''' + BARE_RECORDER + ''' @ENV@ }],
   onRuntimeInitialized: function () {
     // Once main has made the window and its loop runs (laid out sooner, the floor's loop stalled).
     setTimeout(function () { Module._pulsewake_layout(@W@, @H@, devicePixelRatio); }, 1000); } };</script>
@@ -269,24 +273,18 @@ class WebKit:
         self.session.close()
 
 
-# Sets the game's environment before its runtime starts (the runtime reads it once, at load): the
-# page's Module gets one more preRun step as the page creates it.
-ENV_SCRIPT = '''Object.defineProperty(window, 'Module', { configurable: true, set: function (m) {
-  m.preRun.push(function () { m.@ENV@ });
-  Object.defineProperty(window, 'Module', { value: m, writable: true, configurable: true });
-} });'''
-
-
-def game_page(site, env):
-    """The game's page in the site, with `env` (the renderer) set where one is asked for: a copy
-    of index.html that runs bench-env.js first, which the page's own policy allows."""
-    if not env:
+def game_page(site, renderer):
+    """The game's page in the site, with SDL's renderer set where one is asked for: a copy of
+    index.html that runs bench-env.js right after the page's script (before the game's runtime
+    starts, which reads its environment once), as the page's own policy allows."""
+    if not renderer:
         return ''
     with open(os.path.join(site, 'bench-env.js'), 'w') as f:
-        f.write(ENV_SCRIPT.replace('@ENV@', env))
+        f.write("pulsewake.environment('SDL_RENDER_DRIVER', '%s');\n" % renderer)
     html = open(os.path.join(site, 'index.html'), encoding='utf-8').read()
+    page_script = re.search(r'<script src="page\.[0-9a-f]+\.js" defer></script>', html).group(0)
     with open(os.path.join(site, 'game-env.html'), 'w', encoding='utf-8') as f:
-        f.write(html.replace('<script src="share.', '<script src="bench-env.js"></script>\n<script src="share.', 1))
+        f.write(html.replace(page_script, page_script + '\n<script src="bench-env.js" defer></script>', 1))
     return 'game-env.html'
 
 
@@ -310,7 +308,7 @@ def size_run(args, site):
     env = "ENV.SDL_RENDER_DRIVER = '%s';" % args.renderer if args.renderer else ''
     with open(os.path.join(site, 'idle.html'), 'w') as f:
         f.write(IDLE_PAGE)
-    page = game_page(site, env)  # before a session copies the site
+    page = game_page(site, args.renderer)  # before a session copies the site
     busy = []
     if args.busy:
         for _ in range(os.cpu_count() or 2):
@@ -330,7 +328,7 @@ def size_run(args, site):
                 idle = measured(s, args.seconds)
                 game_mission(s, page)
                 # The game shows its picture the way asked for, or the row would compare the wrong one.
-                copied = s.js('!!Module.pulsewakeShown')
+                copied = s.js('!!pulsewake.shown()')
                 if copied != (not args.renderer):
                     raise browser.Failure('the game %s the 2D copy' % ('used' if copied else 'did not use'))
                 stage = s.js('(function(){var st=document.getElementById("stage"), c=document.getElementById'
@@ -431,7 +429,7 @@ def main():
             traces['bare page'] = record_trace(s, 10)
         bare = s.js('__passes')
         bare_frames = s.js('__frames')
-    page = game_page(site, env)  # before the session copies the site
+    page = game_page(site, args.renderer)  # before the session copies the site
     with browser.Session(site, subpath='bench/', window=window) as s:
         game = play(s, page, traces if args.trace else None, args.scale)
         game_frames = s.js('__frames')

@@ -12,9 +12,9 @@
 // smoothing straight from 640x480 misses by up to a quarter of the contrast); elsewhere it lies
 // between its samples and within an eighth of their contrast of the exact bilinear.
 (function (fit) {
-  var shown = window.Module && Module.pulsewakeShown;
+  var shown = window.pulsewake && pulsewake.shown();
   if (!shown) return { error: 'the page did not put the picture on a 2D canvas' };
-  var canvas = Module.canvas, W = canvas.width, H = canvas.height;
+  var canvas = pulsewake.canvas(), W = canvas.width, H = canvas.height;
   var src = shown.sourceContext.getImageData(0, 0, 640, 480).data;
   var out = shown.context.getImageData(0, 0, W, H).data;
   var fx = fit[0], fy = fit[1], fw = fit[2], fh = fit[3], factor = fit[4], scaling = fit[5];

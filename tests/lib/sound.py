@@ -33,7 +33,7 @@ TAP = """(function () {
 
 GAME_SOUND = """(function () {
   window.__game = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
+  var node = pulsewake.soundNode(), play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
     play.call(this, e);
     var d = e.outputBuffer.getChannelData(0), m = 0;
@@ -43,7 +43,7 @@ GAME_SOUND = """(function () {
   return true;
 })()"""
 
-GAME_SOUND_OPEN = '!!(window.Module && Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode)'
+GAME_SOUND_OPEN = '!!(window.pulsewake && pulsewake.soundNode())'
 
 
 def loudest(samples, a, b):

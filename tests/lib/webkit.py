@@ -141,7 +141,7 @@ class Session(session.Session):
         """The canvas' own pixels as the game's 640x480 (each game pixel read at its centre, as
         browser.scale_to_game does), read through its 2D context: a screenshot decoded in Python
         takes seconds, longer than a countdown lasts."""
-        data = self.js('(function(){var c=Module.canvas, W=c.width, H=c.height, o=new Uint8Array(640*480*3);'
+        data = self.js('(function(){var c=document.getElementById("canvas"), W=c.width, H=c.height, o=new Uint8Array(640*480*3);'
                        'var p=c.getContext("2d").getImageData(0,0,W,H).data;'
                        'for (var y=0;y<480;y++){var r=Math.min(H-1,Math.floor((y+0.5)*H/480))*W;'
                        'for (var x=0;x<640;x++){var i=(r+Math.min(W-1,Math.floor((x+0.5)*W/640)))*4,'

@@ -257,7 +257,7 @@ def fatal_dialog(s):
 
 def stopped_for_good(s, what):
     """No pass runs any more (the canvas stands still) and the sound is off."""
-    audio = s.js('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"')
+    audio = s.js('pulsewake.audio() ? pulsewake.audio().state : "none"')
     if audio == 'running':
         raise Failure('the sound is still running after ' + what)
     before = s.shot()
@@ -271,11 +271,12 @@ def error_in_play(s):
     s.wait_gate()
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
-    s.js('window.__passes = 0; Module.pulsewakePass = function () { __passes++; }; true')
+    s.js('window.__passes = 0; pulsewake.on("pass", window.__count = function () { __passes++; }); true')
     s.wait_for('the game running', 20, lambda: s.js('__passes') > 30)
     # The page's pass hook is called from inside the pass: what it throws leaves the program the way
     # a trap in the program would.
-    s.js('Module.pulsewakePass = function () { throw new Error("injected fault in a pass"); }; true')
+    s.js('pulsewake.off("pass", __count); pulsewake.on("pass", window.__fault = function () {'
+         ' throw new Error("injected fault in a pass"); }); true')
     text = s.message(10)
     if 'has stopped' not in text or 'Reload' not in text:
         raise Failure('after an error in play the page says %r' % text)
@@ -289,7 +290,7 @@ def error_in_play(s):
     s.drain()
     if not any('injected fault' in e for e in s.console_errors):
         raise Failure('the reason is not on the console: %r' % s.console_errors)
-    s.js('Module.pulsewakePass = null; true')
+    s.js('pulsewake.off("pass", __fault); true')
     stopped_for_good(s, 'the error')
     log('  message: ' + text.replace('\n', ' / ') + '  [%s]' % shown)
 

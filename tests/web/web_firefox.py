@@ -37,13 +37,12 @@ def play(f, mode):
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     f.click_page(x, y)
     f.wait_for('the title', 30, lambda: screens.is_title(f.shot()))
-    # The page's own copy keeps its context in Module.pulsewakeShown; SDL's 2D path keeps its in
-    # SDL2.ctx; a canvas holding a WebGL context refuses a 2D one.
-    context = f.js('(function(){var c=document.getElementById("canvas");'
-                   'if (Module.pulsewakeShown && Module.pulsewakeShown.context === c.getContext("2d"))'
-                   ' return "2d copy";'
-                   'if (Module.SDL2 && Module.SDL2.ctx instanceof CanvasRenderingContext2D) return "2d";'
-                   'return c.getContext("2d") === null ? "webgl" : "none";})()')
+    # The page's own copy keeps the 2D context it draws with (pulsewake.shown()); SDL's own 2D
+    # path draws with the canvas' one too; a canvas holding a WebGL context refuses a 2D one.
+    context = f.js('(function(){var c=document.getElementById("canvas"), shown=pulsewake.shown(),'
+                   ' flat=c.getContext("2d");'
+                   'if (shown && flat && shown.context === flat) return "2d copy";'
+                   'return flat ? "2d" : "webgl";})()')
     log('  title shown (%s canvas)' % context)
     if context != mode:
         raise Failure('the game draws through a %s canvas, expected %s' % (context, mode))

@@ -42,7 +42,7 @@ def log(text):
 WATCH = """(function () {
   window.__passes = [];
   window.__stallNext = false;
-  Module.pulsewakePass = function (t, cost, scene, place) {
+  pulsewake.on('pass', function (t, cost, scene, place) {
     __passes.push(t);
     // Early in a span of 30 passes, where catching up would have the most passes to do it with.
     if (__stallNext && place === 2) {
@@ -51,11 +51,11 @@ WATCH = """(function () {
       while (performance.now() - s < 600) {}
       window.__stallEnd = performance.now();
     }
-  };
+  });
   window.__frames = [];
   (function f() { __frames.push(performance.now()); requestAnimationFrame(f); })();
   window.__peaks = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
+  var node = pulsewake.soundNode(), play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
     play.call(this, e);
     var d = e.outputBuffer.getChannelData(0), m = 0;

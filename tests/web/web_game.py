@@ -118,9 +118,9 @@ def strict_page(s):
 # device delivered, taken from the page.
 WATCH = """(function () {
   window.__passes = [];
-  Module.pulsewakePass = function (t) { __passes.push(t); };
+  pulsewake.on('pass', window.__onPass = function (t) { __passes.push(t); });
   window.__peaks = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = window.__play = node.onaudioprocess;
+  var node = pulsewake.soundNode(), play = window.__play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
     play.call(this, e);
     var d = e.outputBuffer.getChannelData(0), m = 0;
@@ -169,7 +169,7 @@ def standstill(s, shot, is_title):
         raise Failure('the music did not resume with the page')
     if not is_title(shot()):
         raise Failure('the title is gone after the page came back')
-    s.js('Module.pulsewakePass = null; Module.SDL2.audio.scriptProcessorNode.onaudioprocess = __play; true')
+    s.js('pulsewake.off("pass", __onPass); pulsewake.soundNode().onaudioprocess = __play; true')
 
 
 def run(s):
@@ -220,7 +220,7 @@ def run(s):
         raise Failure('the gate shows a message: %r' % status)
     keep('gate', page=True)
     # Nothing of the game runs behind the gate: no sound yet, nothing drawn.
-    if s.js('!!(window.Module && Module.SDL2 && Module.SDL2.audioContext)'):
+    if s.js('!!pulsewake.audio()'):
         raise Failure('sound was set up before the gate was clicked')
     # The gate's own click, on the cover over the canvas; the game must not take it as a click.
     s.click_page(x + 320, y + 240)
@@ -241,7 +241,7 @@ def run(s):
     if not logo_seen:
         raise Failure('the title came without a logo before it')
     log('logo seen')
-    state = s.js('Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"')
+    state = s.js('pulsewake.audio() ? pulsewake.audio().state : "none"')
     if state != 'running':
         raise Failure('the AudioContext is %r after the gate, not "running"' % state)
     log('AudioContext running')
@@ -352,7 +352,7 @@ def run(s):
     time.sleep(1)
     if not is_title(shot()):
         raise Failure('the title did not stay')
-    state = s.js('Module.SDL2.audioContext.state')
+    state = s.js('pulsewake.audio().state')
     if state != 'running':
         raise Failure('the AudioContext is %r on the title after a game' % state)
 

@@ -67,7 +67,7 @@ AT_44100 = """(function () {
 # far inside what the seam's correlation notices; a 1.0 clamps to 32767 rather than wrapping.
 RECORD = """(function () {
   window.__rec = {pieces: [], frames: 0, off: 0};
-  var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
+  var node = pulsewake.soundNode(), play = node.onaudioprocess;
   node.onaudioprocess = function (e) {
     play.call(this, e);
     var b = e.outputBuffer, n = b.length, out = new Int16Array(2 * n);
@@ -166,8 +166,8 @@ def run(s, work, compare, ref, length):
     step('title')
     s.wait_for('the title', 30, lambda: is_title(s.shot()))
     s.wait_for('the AudioContext running', 10, lambda: s.js(
-        '!!(Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state === "running")'))
-    rate = s.js('Module.SDL2.audioContext.sampleRate')
+        '!!(pulsewake.audio() && pulsewake.audio().state === "running")'))
+    rate = s.js('pulsewake.audio().sampleRate')
     log('AudioContext running at %s Hz' % rate)
     if rate != RATE:
         raise Failure('the AudioContext runs at %s Hz, not %d' % (rate, RATE))

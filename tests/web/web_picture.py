@@ -80,7 +80,7 @@ def main():
         if not grown:
             raise Failure('the module\'s memory did not grow')
         time.sleep(0.5)
-        if not s.js('Module.pulsewakeShown.image.data.buffer === HEAPU8.buffer'):
+        if not s.js('pulsewake.shown().image.data.buffer === HEAPU8.buffer'):
             raise Failure('after the memory grew the page still reads the picture from the old memory')
         for case in SIZES:
             try:
