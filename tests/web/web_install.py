@@ -322,12 +322,12 @@ def new_build(site):
     text = open(worker, encoding='utf-8').read()
     if old not in text:
         raise Failure('the worker does not name the data %s' % old)
-    build = re.search(r"BUILD = '([0-9a-f]+)'", text)
+    open(worker, 'w', encoding='utf-8').write(text.replace(old, name))
+    # The build's id is the page's alone: the page hands it to the worker in its address.
+    build = re.search(r'data-build="([0-9a-f]+)"', html)
     if not build:
-        raise Failure('no build id in the worker')
-    text = text.replace(old, name).replace(build.group(0), "BUILD = '%s'" % digest[:10])
-    open(worker, 'w', encoding='utf-8').write(text)
-    html = html.replace('data-build="%s"' % build.group(1), 'data-build="%s"' % digest[:10])
+        raise Failure('no build id in the page')
+    html = html.replace(build.group(0), 'data-build="%s"' % digest[:10])
     open(page, 'w', encoding='utf-8').write(html)
     return old, name
 

@@ -10,6 +10,7 @@
     measured in bench/web_load.py, not asserted here.)
   - dist/Pulsewake-<version>-web.zip has index.html at its root and, unpacked under a nested path
     and served, plays: the gate, then the title.
+  - The build's id is in index.html alone (the worker has it from the page, in its address).
 """
 import hashlib
 import json
@@ -60,6 +61,12 @@ def hashed_names():
     kept = set(re.findall(r"'([a-z]+\.[0-9a-f]{10}\.[a-z]+)'", worker))
     if kept != files:
         raise Failure('the worker keeps %s; the site has %s' % (sorted(kept), sorted(files)))
+    # The build's id is written once, into the page, which hands it to the worker in its address.
+    build = re.findall(r' data-build="([0-9a-f]{10})"', html)
+    if len(build) != 1:
+        raise Failure('index.html carries the build ids %r, not one' % build)
+    if build[0] in worker:
+        raise Failure('the worker names the build id %s itself' % build[0])
     for kind in ('js', 'wasm', 'data'):
         if not any(n.startswith('pulsewake.') and n.endswith('.' + kind) for n in files):
             raise Failure('no pulsewake.<hash>.%s in the site' % kind)
