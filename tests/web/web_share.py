@@ -9,18 +9,18 @@ gives the same score and rank from it. In a fresh Chromium (another profile, ano
 link's gate names the run's difficulty; the game plays the mission while the viewer's clicks do
 nothing, with a note beside the game, and shows a result whose score and rank pixels are the
 original's. A click on that result goes to the title and drops the fragment. A damaged link and
-one from a newer version are named as such on the gate, and the game behind it is playable.
+one from a newer version are refused on the gate (by the game's refusal codes, its reason shown),
+and the game behind it is playable.
 """
-import base64
 import os
 import re
 import subprocess
 import sys
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import run_links  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, TRACK, EASY, is_title, is_selection, is_mission  # noqa: E402
 
@@ -128,7 +128,7 @@ def play(s):
     m = re.match(r'Share this run \(Easy, (cleared|caught): score (\d+), rank ([A-Z]+)\)$', button)
     if not m:
         raise Failure('the share button says %r' % button)
-    if not re.match(re.escape(s.url) + r'#run=[A-Za-z0-9_-]+$', href):
+    if not re.match(re.escape(run_links.link(s.url, '')) + r'[A-Za-z0-9_-]+$', href):
         raise Failure('the link %r is not this page with a run in its fragment' % href)
     shot = revealed(s)
     if not is_result(shot):
@@ -148,8 +148,8 @@ def prove(href, outcome, score, rank):
                       (figures, outcome, score, rank))
 
 
-def watch(s, fragment, original):
-    start(s, s.url + fragment, 'Watch a shared run: Easy')
+def watch(s, text, original):
+    start(s, run_links.link(s.url, text), 'Watch a shared run: Easy')
     s.wait_for('the note that this is a shared run', 5, lambda: visible(s, 'share-note'))
     x, y, w, h = s.canvas_origin()
     nx, ny, nw, nh = s.js('(function(){var r=document.getElementById("share").getBoundingClientRect();'
@@ -179,16 +179,20 @@ def watch(s, fragment, original):
         raise Failure('the shared-run note stays on the viewer\'s own game')
 
 
-def refused(s, fragment, words):
+def refused(s, text, code):
     start_text = 'Play Pulsewake'
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1, mobile=False)
-    s.open(s.url + fragment)
+    s.open(run_links.link(s.url, text))
     s.wait_gate(what='the gate')
     status = s.js('document.getElementById("status").textContent')
     said = s.js('document.getElementById("start").textContent')
-    if words not in status or said != start_text:
-        raise Failure('a bad link\'s gate says %r with %r' % (status, said))
-    log('gate: %r' % status)
+    refusal, words = s.js('[%s, pulsewake.run.error()]' % run_links.REFUSAL)
+    if refusal != code or said != start_text:
+        raise Failure('a bad link is refused as %r, not %r; its gate says %r with %r'
+                      % (refusal, code, status, said))
+    if not words or not status.startswith(words):
+        raise Failure('a bad link\'s gate says %r, not the game\'s reason %r' % (status, words))
+    log('gate: %s, %r' % (refusal, status))
     x, y, w, h = s.canvas_origin()
     s.click_page(x + 320, y + 240)
     s.wait_for('the title behind a bad link', 30, lambda: is_title(s.shot()), every=0.3)
@@ -200,27 +204,20 @@ def refused(s, fragment, words):
         raise Failure('console errors: %r' % s.console_errors)
 
 
-def newer_text():
-    body = bytes([9, 0, 0])
-    data = body + zlib.crc32(body).to_bytes(4, 'little')
-    return base64.urlsafe_b64encode(data).decode().rstrip('=')
-
-
 def main():
     browser.require(DIST)
     try:
         with browser.Session(DIST, subpath='games/pulsewake/') as s:
             href, (outcome, score, rank), original = play(s)
         prove(href, outcome, score, rank)
-        fragment = href[href.index('#'):]
+        text = run_links.text_of(href)
         with browser.Session(DIST, subpath='elsewhere/') as s:
-            watch(s, fragment, original)
-        text = fragment[len('#run='):]
-        damaged = text[:10] + ('B' if text[10] == 'A' else 'A') + text[11:]
+            watch(s, text, original)
         # Each in a page of its own: a new fragment alone would not load the page again.
-        for bad, words in (('#run=' + damaged, 'damaged'), ('#run=' + newer_text(), 'newer version')):
+        for bad, code in ((run_links.damaged(text), 'CrcMismatch'),
+                          (run_links.newer_version(), 'NewerVersion')):
             with browser.Session(DIST) as s:
-                refused(s, bad, words)
+                refused(s, bad, code)
     except Failure as e:
         print('FAIL: %s' % e)
         return 1

@@ -5,7 +5,6 @@ then offers the very same link and names the same score and rank as the native r
 hours without a click, whose mission never ends as it says, is refused on the gate once Firefox's
 worker has watched it."""
 import os
-import re
 import subprocess
 import sys
 import time
@@ -13,6 +12,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import firefox  # noqa: E402
+import run_links  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, is_mission  # noqa: E402
 
@@ -30,13 +30,13 @@ def main():
         return 1
     recorded = subprocess.run([REPLAY, os.path.join(ROOT, 'tests/data/easy_clear.replay')],
                               capture_output=True, text=True).stdout
-    fragment = re.search(r'#run=[A-Za-z0-9_-]+', recorded).group(0)
-    native = subprocess.run([REPLAY, fragment], capture_output=True, text=True).stdout
+    text = run_links.texts_in(recorded)[0]
+    native = subprocess.run([REPLAY, run_links.link('', text)], capture_output=True, text=True).stdout
     figures = dict(line.split(None, 1) for line in native.splitlines() if line.strip())
     want = 'Easy, %s: score %s, rank %s' % (figures['outcome'], figures['score'], figures['rank'])
     try:
         with firefox.Session(DIST, webgl=False) as f:
-            f.open(f.url + fragment)
+            f.open(run_links.link(f.url, text))
             f.wait_for('the gate', 60, lambda: f.js(
                 '!!document.getElementById("start") && !document.getElementById("start").hidden'))
             # A link is proved before it is offered: the gate says so meanwhile.
@@ -57,13 +57,13 @@ def main():
             print('Firefox offers %r: %s...' % (said, offered[:80]))
             if said != 'Share this run (%s)' % want:
                 raise Failure('Firefox\'s result is %r, the native replay\'s %r' % (said, want))
-            if not offered.endswith(fragment):
+            if run_links.text_of(offered) != text:
                 raise Failure('the run watched in Firefox gives another link than the one it played')
 
             # Ten hours without a click: the mission never ends as the link says. Firefox's worker
             # proves it so before anything is offered.
             f.open('about:blank')
-            f.open(f.url + '#run=' + TEN_HOURS)
+            f.open(run_links.link(f.url, TEN_HOURS))
             f.wait_for('the gate', 60, lambda: f.js(
                 '!!document.getElementById("start") && !document.getElementById("start").hidden'))
             status = f.wait_for('the end of the check', 180, lambda: f.js(
@@ -77,8 +77,11 @@ def main():
                          ' g ? Math.round(g.startTime) : null];})()')
             print('Firefox, the 10-hour link: %r\n  proof: %s ms in the worker, answered %s ms after '
                   'the page began, gate at %s ms' % (status, times[0], times[1], times[2]))
-            if 'does not play as its link says' not in status:
-                raise Failure('Firefox\'s gate for the 10-hour link says %r' % status)
+            # The game's reader takes the link; the proof's answer refuses it.
+            refusal, proved = f.js('[%s, %s]' % (run_links.REFUSAL, run_links.PROVED))
+            if status.startswith('OFFERED') or refusal != '' or not proved:
+                raise Failure('Firefox\'s gate for the 10-hour link says %r (the game\'s refusal %r, '
+                              'proved %r)' % (status, refusal, proved))
     except Failure as e:
         print('FAIL: %s' % e)
         return 1

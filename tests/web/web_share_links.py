@@ -5,8 +5,9 @@ WebAssembly pulsewake-replay under Node).
 
   refused    links the verifier refuses: one ending before its first play pass, one of 10 hours
              with no click (its mission never ends as it says), a 2,000,000-character one, a
-             damaged one and one from a newer version: each is named on the gate and never offered
-             for watching, not even while it is checked; the link stays in the address until the
+             damaged one and one from a newer version: each is refused on the gate (the game's
+             refusal code, or for the 10-hour one the proof's answer, with the game's reason in
+             words) and never offered for watching, not even while it is checked; the link stays in the address until the
              player plays (a newer version's survives a reload; one of megabytes goes at once);
              the game behind it plays.
   slashes    the page at http://host//path/: a sound link is watched to its result, which offers
@@ -29,10 +30,10 @@ import re
 import subprocess
 import sys
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import run_links  # noqa: E402
 import session  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, TRACK, EASY, is_title, is_selection, is_mission  # noqa: E402
@@ -65,26 +66,17 @@ def recorded_links():
     for name in ('easy_clear.replay', 'cycle.replay'):
         out = subprocess.run(['node', replay, os.path.join(ROOT, 'tests', 'data', name)],
                              capture_output=True, text=True).stdout
-        links += re.findall(r'#run=([A-Za-z0-9_-]+)', out)
+        links += run_links.texts_in(out)
     if len(links) < 2:
         raise Failure('the recorded games give %d links, not two or more' % len(links))
     _links.extend(links)
     return _links
 
 
-def newer_text():
-    body = bytes([9, 0, 0])
-    return base64.urlsafe_b64encode(body + zlib.crc32(body).to_bytes(4, 'little')).decode().rstrip('=')
-
-
 def difficulty(text):
     """The difficulty a link names (its second byte), as the gate words it."""
     raw = base64.urlsafe_b64decode(text[:4] + '==')
     return ('Easy', 'Normal', 'Hard', 'Extra', 'CantClear')[raw[1]]
-
-
-def damage(text):
-    return text[:10] + ('B' if text[10] == 'A' else 'A') + text[11:]
 
 
 def is_result(p):
@@ -153,7 +145,7 @@ def own_game(s, then_mission=False):
 
 
 def watch_offered(s, page, text):
-    load(s, page + '#run=' + text)
+    load(s, run_links.link(page, text))
     status, label = verdict(s)
     if label != 'Watch a shared run: ' + difficulty(text) or status:
         raise Failure('a sound link\'s gate says %r with %r' % (status, label))
@@ -161,38 +153,49 @@ def watch_offered(s, page, text):
 
 def case_refused(s):
     text = recorded_links()[0]
-    # The link, the gate's words, and whether the link stays in the address until the player
-    # chooses (one of megabytes goes at once).
+    # The link, the game's refusal code ('' where the game's reader takes it and the proof refuses
+    # it), and whether the link stays in the address until the player chooses (one of megabytes
+    # goes at once).
     table = [
-        (ENDS_BEFORE_PLAY, 'damaged: its mission ends in pass 0', True),
-        (TEN_HOURS, 'does not play as its link says', True),
-        ('A' * 2000000, 'longer than 32768', False),
-        (damage(text), 'damaged', True),
-        (newer_text(), 'newer version', True),
+        (ENDS_BEFORE_PLAY, 'EndsBeforeFirstPass', True),
+        (TEN_HOURS, '', True),
+        ('A' * 2000000, 'TooLong', False),
+        (run_links.damaged(text), 'CrcMismatch', True),
+        (run_links.newer_version(), 'NewerVersion', True),
     ]
-    for run, words, kept in table:
-        load(s, s.url + '#run=' + run)
+    for run, code, kept in table:
+        load(s, run_links.link(s.url, run))
         status, label = verdict(s)
+        refusal, words = s.js('[%s, pulsewake.run.error()]' % run_links.REFUSAL)
         proved, answered, gate = proof_times(s)
         shown = run if len(run) < 40 else run[:20] + '...(%d characters)' % len(run)
-        log('%s: %r' % (shown, status))
+        log('%s: %r %r' % (shown, refusal, status))
         if run == TEN_HOURS or os.environ.get('PULSEWAKE_SHARE_TIMES'):
             log('  proof: %s ms in the worker, answered %s ms after the page began, gate at %s ms'
                 % (proved, answered, gate))
-        if words not in status or 'You can play the game instead.' not in status or \
-                label != 'Play Pulsewake':
-            raise Failure('the gate of %s says %r with %r, not %r' % (shown, status, label, words))
-        if s.js('location.hash.length') != (len('#run=' + run) if kept else 0):
+        if refusal != code:
+            raise Failure('the game refused %s as %r, not %r' % (shown, refusal, code))
+        # The player reads the reason: the game's own words for its refusal, the proof's where the
+        # game took the link (and the worker answered: it was proved, not left unchecked).
+        if code and status != words + '\nYou can play the game instead.':
+            raise Failure('the gate of %s says %r, not the game\'s reason %r' % (shown, status, words))
+        if not code and (not status.endswith('\nYou can play the game instead.') or
+                         not s.js(run_links.PROVED)):
+            raise Failure('the gate of %s says %r without the proof\'s answer' % (shown, status))
+        if label != 'Play Pulsewake':
+            raise Failure('the gate of %s offers %r' % (shown, label))
+        if s.js('location.hash.length') != (len(run_links.link('', run)) if kept else 0):
             raise Failure('the refused link %s %s the address before the player chose'
                           % (shown, 'left' if kept else 'stays in'))
-        if run == newer_text():
+        if code == 'NewerVersion':
             # Reloading is what the message asks for: the link is still there to be read again.
             s.js('location.reload()')
             s.wait_for('the page again', 10, lambda: s.js('document.getElementById("start").hidden'))
             s.wait_gate(what='the gate after a reload')
-            again, _ = verdict(s)
-            if words not in again:
-                raise Failure('after a reload the newer version\'s link is gone: %r' % again)
+            verdict(s)
+            again = s.js(run_links.REFUSAL)
+            if again != code:
+                raise Failure('after a reload the newer version\'s link is refused as %r' % again)
         start_game(s)
         own_game(s)
         if s.js('location.hash'):
@@ -207,10 +210,12 @@ def at_slashes(s):
 def case_slashes(s):
     text = recorded_links()[0]
     page = at_slashes(s)
-    load(s, page + '#run=' + damage(text))
+    load(s, run_links.link(page, run_links.damaged(text)))
     status, label = verdict(s)
-    if 'damaged' not in status:
-        raise Failure('at %s a damaged link\'s gate says %r' % (page, status))
+    refusal = s.js(run_links.REFUSAL)
+    if refusal != 'CrcMismatch' or label != 'Play Pulsewake':
+        raise Failure('at %s a damaged link is refused as %r, its gate saying %r with %r'
+                      % (page, refusal, status, label))
     start_game(s)
     own_game(s)
     log('at %s: a damaged link is named, and the start button starts the game' % page)
@@ -221,7 +226,7 @@ def case_slashes(s):
     s.wait_for('the watched run\'s result', 120, lambda: is_result(s.shot()), every=0.5)
     s.wait_for('the share link', 5, lambda: visible(s, 'share-link'))
     href = s.js('document.getElementById("share-link").href')
-    if href != page + '#run=' + text:
+    if href != run_links.link(page, text):
         raise Failure('the result offers %r, not this page\'s link to the run' % href)
     time.sleep(8)  # every line of the result shown
     s.press(320, 240)
@@ -239,10 +244,10 @@ def case_pasted(s):
     links = recorded_links()
     first, second = links[0], next(t for t in links[1:] if t != links[0])
     load(s, s.url)
-    s.js('location.hash = "#run=%s"' % damage(first))
-    s.wait_for('the pasted damaged link named', 10, lambda: 'damaged' in s.js(
-        'document.getElementById("status").textContent'))
-    s.js('location.hash = "#run=%s"' % first)
+    s.js('location.hash = %r' % run_links.link('', run_links.damaged(first)))
+    s.wait_for('the pasted damaged link refused', 10, lambda: s.js(
+        '%s === "CrcMismatch" && document.getElementById("status").textContent' % run_links.REFUSAL))
+    s.js('location.hash = %r' % run_links.link('', first))
     status, label = verdict(s)
     if label != 'Watch a shared run: Easy' or status:
         raise Failure('a sound link pasted on the gate gives %r with %r' % (status, label))
@@ -252,7 +257,7 @@ def case_pasted(s):
         raise Failure('no note and no "Stop watching" while a shared run plays')
 
     # Another link while the run plays: it plays on, nothing else offered.
-    s.js('location.hash = "#run=%s"' % second)
+    s.js('location.hash = %r' % run_links.link('', second))
     time.sleep(3)
     if visible(s, 'share-watch') or not visible(s, 'share-note') or not is_mission(s.shot()):
         raise Failure('a link pasted while a shared run plays changed what plays')
@@ -279,12 +284,9 @@ def case_pasted(s):
 
 # The game's answer for a mission whose link would be too long, stood in for around the real one.
 TOO_LONG = '''(function () {
-  var real = Module.ccall;
-  Module.ccall = function (name) {
-    if (name === 'pulsewake_run_link') { real.apply(this, arguments); return ''; }
-    if (name === 'pulsewake_run_error') return 'This run is too long to share.';
-    return real.apply(this, arguments);
-  };
+  var run = pulsewake.run, link = run.link;
+  run.link = function () { link(); return ''; };
+  run.error = function () { return 'This run is too long to share.'; };
 })()'''
 
 
