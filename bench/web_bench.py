@@ -346,7 +346,8 @@ def size_run(args, site):
                 b.size(width, height, ratio)
                 s.open(s.url + 'bare.html')
                 s.wait_for('the bare page', 90, lambda: s.js('!!(window.__passes && __passes.length > 30)'))
-                bare_canvas = s.js('[Module.canvas.width, Module.canvas.height]')
+                bare_canvas = s.js('(function(){var c=document.getElementById("canvas");'
+                                   'return [c.width, c.height];})()')
                 if bare_canvas != stage[2:]:
                     raise browser.Failure('the bare page\'s canvas is %r, the game\'s %r' % (bare_canvas, stage[2:]))
                 bare = measured(s, args.seconds)
