@@ -49,6 +49,8 @@ function(pulsewake_target_rules)
   if(NOT TARGET pulsewake)
     return()
   endif()
+  # The page's calls into shared runs: the browser's game alone has a page to make them.
+  target_sources(pulsewake PRIVATE ${PROJECT_SOURCE_DIR}/src/share/page_exports.cpp)
   # The page (web/index.html) fetches pulsewake.data itself, to show its progress and check it,
   # then starts the game on the player's first click: hence no run at load.
   # The link's own passes for size (-Oz, after the build type's -O3): 45 KB less wasm, no pass time

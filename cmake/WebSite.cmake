@@ -10,7 +10,7 @@
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
   # The page calls the game's layout with its play area's size (web/page.js), and reads and
-  # watches shared runs (web/share.js, src/platform/web/share.cpp).
+  # watches shared runs (web/share.js, src/share/page_exports.cpp).
   set(site_share_exports "'_pulsewake_run_limit','_pulsewake_run_open','_pulsewake_run_error'"
       "'_pulsewake_difficulty_label','_pulsewake_run_watch','_pulsewake_run_watching'"
       "'_pulsewake_run_stop'"

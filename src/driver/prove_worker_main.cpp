@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <string>
 
-#include "app/run_link.h"
 #include "driver/replay.h"
+#include "share/run_link.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/run_link.h"
 #include "driver/replay.h"
-#include "mission/record.h"
-#include "scenes/select.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "scenes/select.h"
+#include "share/record.h"
+#include "share/run_link.h"
 
 namespace {
 

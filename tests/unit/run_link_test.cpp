@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "app/geometry.h"
-#include "app/run_link.h"
-#include "app/run_link_testing.h"
 #include "app/shell.h"
-#include "app/watch.h"
 #include "assets/assets.h"
 #include "driver/replay.h"
 #include "input/mouse.h"
-#include "mission/player.h"
 #include "mission/flow.h"
-#include "mission/record.h"
+#include "mission/player.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "share/record.h"
+#include "share/run_link.h"
+#include "share/run_link_testing.h"
+#include "share/watch.h"
 
 namespace {
 

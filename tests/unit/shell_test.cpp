@@ -1,10 +1,10 @@
 // Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
-#include "app/watch.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "scenes/scene_controller_testing.h"
+#include "share/watch.h"
 #include "support/game_test.h"
 
 namespace {

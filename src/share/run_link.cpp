@@ -1,10 +1,10 @@
-#include "app/run_link.h"
+#include "share/run_link.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "app/geometry.h"
-#include "app/run_link_testing.h"
+#include "share/run_link_testing.h"
 
 namespace {
 

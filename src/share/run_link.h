@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "mission/record.h"
+#include "share/record.h"
 
 constexpr int kRunLinkVersion = 1;
 // The longest mission a link may hold: ten hours of play at 30 passes a second.

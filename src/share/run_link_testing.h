@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/run_link.h"
+#include "share/run_link.h"
 
 // As zlib's crc32(0, data, size).
 uint32_t RunLinkCrc32(const uint8_t* data, size_t size);

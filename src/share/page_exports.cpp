@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/run_link.h"
-#include "app/watch.h"
-#include "mission/record.h"
 #include "results/score.h"
 #include "scenes/select.h"
+#include "share/record.h"
+#include "share/run_link.h"
+#include "share/watch.h"
 
 namespace {
 
