@@ -53,7 +53,7 @@ bool PumpFrameAndWait() {
 void ShutDownGame() { platform::ShutDown(); }
 
 bool StepOrShutDown() {
-  const int scene = static_cast<int>(GetScene());  // the one this pass runs
+  const char* scene = GetSceneName(GetScene());  // the one this pass runs
   const bool open = PumpFrameAndWait();
   platform::NotePass(scene, GetSecondPasses());
   if (!open) ShutDownGame();

@@ -99,6 +99,35 @@ TEST_F(GameTest, TheWholeProgramEndsWithStatusZeroOnceTheWindowIsClosed) {
   EXPECT_EQ(GetFrameCount(), 0);
 }
 
+// The page is told each pass's scene by name: the scene the pass ran, not the one it leads to.
+TEST_F(GameTest, EachPassNotesTheNameOfTheSceneItRan) {
+  const struct {
+    SceneId scene;
+    const char* name;
+  } scenes[] = {{SceneId::Logo, "logo"},
+                {SceneId::Title, "title"},
+                {SceneId::Select, "select"},
+                {SceneId::Mission, "mission"},
+                {SceneId::Result, "result"}};
+  Start();
+  // The logo's last pass hands over to the title, and is still the logo's.
+  for (int pass = 0; GetScene() == SceneId::Logo; ++pass) {
+    ASSERT_LT(pass, 1000) << "the logo never ends";
+    ASSERT_TRUE(StepOrShutDown());
+    EXPECT_EQ(headless::NotedScene(), "logo");
+  }
+  ASSERT_TRUE(StepOrShutDown());
+  EXPECT_EQ(headless::NotedScene(), "title");
+  for (const auto& s : scenes) {
+    EXPECT_STREQ(GetSceneName(s.scene), s.name);
+    SetScene(s.scene);
+    ASSERT_TRUE(StepOrShutDown());
+    EXPECT_EQ(headless::NotedScene(), s.name);
+  }
+  EXPECT_STREQ(GetSceneName(static_cast<SceneId>(5)), "");
+  EXPECT_STREQ(GetSceneName(static_cast<SceneId>(-1)), "");
+}
+
 TEST_F(GameTest, AnInvalidSceneEndsTheProgramWithoutPresentingThePass) {
   for (int bad : {5, -1}) {
     headless::Reset(kClockStart);
