@@ -20,6 +20,11 @@
 
 namespace platform {
 
+// The game's picture, the drawing area every call below draws on, in pixels: the one size the
+// game, every target's window and the page's canvases are laid out by.
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+
 enum class BlendMode { None = 0, Alpha = 1 };
 enum class PlayType { Once, Loop };
 
