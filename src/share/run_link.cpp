@@ -277,7 +277,7 @@ RunLinkResult UnpackRunLink(const std::string& text) {
 
 const char* RunLinkRefusalName(RunLinkRefusal refusal) {
   switch (refusal) {
-    case RunLinkRefusal::None: return "None";
+    case RunLinkRefusal::None: return "";
     case RunLinkRefusal::Empty: return "Empty";
     case RunLinkRefusal::TooLong: return "TooLong";
     case RunLinkRefusal::CutShort: return "CutShort";

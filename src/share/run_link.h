@@ -63,6 +63,11 @@ enum class RunLinkRefusal {
   TrailingBytes,  // bytes left after the last click
 };
 
+// The refusal's code, the enumerator's own name ("CutShort"), the same whatever the words of
+// `error`: for the page and its tests to tell refusals apart. "" for None and for a value that is
+// no refusal.
+const char* RunLinkRefusalName(RunLinkRefusal refusal);
+
 struct RunLinkResult {
   bool ok = false;
   bool newer = false;  // the text is sound but from a newer version of the game

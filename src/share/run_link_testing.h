@@ -1,5 +1,4 @@
-// The CRC-32 a run's link closes with, for the tests' known answers, and the refusals' names for
-// their messages.
+// The CRC-32 a run's link closes with, for the tests' known answers.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +8,3 @@
 
 // As zlib's crc32(0, data, size).
 uint32_t RunLinkCrc32(const uint8_t* data, size_t size);
-
-// The enumerator's own name, "CutShort"; "" for a value that is none.
-const char* RunLinkRefusalName(RunLinkRefusal refusal);
