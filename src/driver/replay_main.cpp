@@ -58,10 +58,6 @@ void PrintOutcome(int pass) {
   }
 }
 
-bool IsRunLink(const std::string& argument) {
-  return argument.find("#run=") != std::string::npos || argument.rfind("run=", 0) == 0;
-}
-
 // A shared run's link: its mission watched from the start, and the figures its result shows.
 int ProveRunLink(const std::string& link) {
   const RunProof proof = ProveRunText(RunTextOf(link));

@@ -80,6 +80,8 @@ struct RunLinkResult {
 // before it is checked.
 RunLinkResult UnpackRunLink(const std::string& text);
 
+// Whether the argument is a link to a run or its fragment: "#run=" in it, or "run=" at its start.
+bool IsRunLink(const std::string& linkOrFragment);
 // The part of a link, a fragment ("#run=..." or "run=...") or a bare text that is the run; the
 // whole argument when it names none.
 std::string RunTextOf(const std::string& linkOrFragment);

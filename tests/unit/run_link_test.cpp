@@ -156,10 +156,23 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
 }
 
 TEST(RunLink, TheLinkItsFragmentAndTheBareTextAllNameTheRun) {
-  EXPECT_EQ(RunTextOf("https://example.org/game/index.html#run=AbC-_"), "AbC-_");
-  EXPECT_EQ(RunTextOf("#run=AbC"), "AbC");
-  EXPECT_EQ(RunTextOf("run=AbC"), "AbC");
-  EXPECT_EQ(RunTextOf("AbC"), "AbC");
+  const struct {
+    const char* argument;
+    bool link;  // a link or a fragment, not a bare text (nor a recording's file name)
+    const char* text;
+  } cases[] = {
+      {"https://example.org/game/index.html#run=AbC-_", true, "AbC-_"},
+      {"#run=AbC", true, "AbC"},
+      {"run=AbC", true, "AbC"},
+      {"#run=", true, ""},
+      {"AbC", false, "AbC"},
+      {"tests/data/run=1.replay", false, "tests/data/run=1.replay"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRunLink(c.argument), c.link) << c.argument;
+    EXPECT_EQ(RunTextOf(c.argument), c.text) << c.argument;
+  }
 }
 
 TEST(RunLink, TheCrcIsZlibs) {
