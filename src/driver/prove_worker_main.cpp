@@ -1,7 +1,8 @@
 // The page's proof of a shared run, built for the browser as a module of its own that runs in a
-// Web Worker (web/prove-worker.js wires it to the page's messages; web/share.js starts it only for
-// a page opened with a #run= link). It is the verifier's own check, ProveRunText: the mission
-// watched on the headless platform from a fresh start, the game's record compared with the link's.
+// Web Worker (web/prove-worker.js wires it to the page's messages; web/page/share-proof.js starts
+// it only for a page opened with a #run= link). It is the verifier's own check, ProveRunText: the
+// mission watched on the headless platform from a fresh start, the game's record compared with the
+// link's.
 // A long run takes the worker a while; the page stays free meanwhile and offers the run only once
 // it has passed.
 #include <cstddef>

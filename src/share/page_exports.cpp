@@ -1,6 +1,6 @@
 // A shared run on a page: the link's text of the mission whose result shows, and watching the
-// mission a link's text holds. The page (web/share.js) calls these; the rules never do. What each
-// one answers is in the contract with the page, which is also what exports them.
+// mission a link's text holds. The page (web/page/game.js) calls these; the rules never do. What
+// each one answers is in the contract with the page, which is also what exports them.
 #include <cstdio>
 #include <string>
 

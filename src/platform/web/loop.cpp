@@ -124,7 +124,7 @@ void OnFrame() {
         if (Module.pulsewakePass) Module.pulsewakePass($0, $1, UTF8ToString($2), $3, $4);
       },
       start, end - start, notedScene, notedPlace, shown);
-  // Each change of scene, for the page's own controls around the game (web/share.js).
+  // Each change of scene, for the page's own controls around the game (web/page/share.js).
   if (std::strcmp(notedScene, lastScene) != 0) {
     lastScene = notedScene;
     EM_ASM(

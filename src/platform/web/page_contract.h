@@ -1,12 +1,12 @@
 // Everything the page and the game call on each other, in one place.
 //
-// The page (web/page.js, web/share.js) and the proof worker (web/prove-worker.js) call the
-// functions declared below, and the browser build exports exactly these: cmake/Web.cmake reads
-// each module's list from here, the declarations after an "// exports:" line that names the module
-// (a CMake target), up to the next such line. A function is exported by being declared here; one
-// declared and defined nowhere fails that module's link. Texts cross as UTF-8 in the module's
-// memory; a returned one stays valid until the next call into the module, so the page copies it at
-// once (as ccall with 'string' does).
+// The page (through web/page/game.js, its one door to the game) and the proof worker
+// (web/prove-worker.js) call the functions declared below, and the browser build exports exactly
+// these: cmake/Web.cmake reads each module's list from here, the declarations after an
+// "// exports:" line that names the module (a CMake target), up to the next such line. A function
+// is exported by being declared here; one declared and defined nowhere fails that module's link.
+// Texts cross as UTF-8 in the module's memory; a returned one stays valid until the next call into
+// the module, so the page copies it at once (as ccall with 'string' does).
 //
 // Beside these the page starts the game through emscripten's runtime: Module.callMain(arguments)
 // runs main() once, on the player's first click (the module is built not to run it at load);
