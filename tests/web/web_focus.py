@@ -21,20 +21,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
-from browser import count, Failure  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-
-GREEN = 'g > 200 and r < 60 and b < 60'
-NAME = (0, 0, 130, 30)
-HINT = (475, 465, 165, 15)
-
-T0 = time.time()
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
+import session  # noqa: E402
+from browser import Failure  # noqa: E402
+from screens import is_title  # noqa: E402
+from session import DIST, log  # noqa: E402
 
 
 # Every pass's start (page clock), and the loudest sample of every block of sound the game's
@@ -64,10 +54,6 @@ WATCH = """(function () {
   };
   return true;
 })()"""
-
-
-def is_title(p):
-    return count(p, NAME, GREEN) > 30 and count(p, HINT, GREEN) > 20
 
 
 def passes_between(s, a, b):
@@ -170,22 +156,14 @@ def stall(s):
         raise Failure('only %d passes in the 2 s after a stall' % len(after))
 
 
-def main():
+def test():
     browser.require(DIST)
     with browser.Session(DIST) as s:
-        try:
-            start_unfocused(s)
-            blur_and_focus(s)
-            stall(s)
-            s.drain()
-            if s.console_errors:
-                raise Failure('console errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL: %s' % e)
-            return 1
-    print('PASS: the page stands still without the focus and after a stall, and goes on after')
-    return 0
+        start_unfocused(s)
+        blur_and_focus(s)
+        stall(s)
+        s.check_console()
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'the page stands still without the focus and after a stall, and goes on after')

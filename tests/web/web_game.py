@@ -17,12 +17,12 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import session  # noqa: E402
 from browser import count, Failure  # noqa: E402
 # The screens' colours and places the page tests share.
 from screens import WHITE, GREEN, TINT, NAME, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
+from session import DIST, log, step  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
 
 RED = 'r > 200 and g < 60 and b < 60'
@@ -45,18 +45,7 @@ def label_box(i):
     return (220, 96 * i + 15, 200, 25)
 
 
-T0 = time.time()
-STEP = ['start']
 LAST = [None]
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
-
-
-def step(name):
-    STEP[0] = name
-    log('-- ' + name)
 
 
 def expect(what, n, op, limit):
@@ -65,25 +54,22 @@ def expect(what, n, op, limit):
         raise Failure('%s (%d pixels, expected %s %d)' % (what, n, op, limit))
 
 
-def main():
+def test():
     browser.require(DIST)
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
     with browser.Session(DIST, subpath='some/where/pulsewake/') as s:
         try:
             run(s)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (STEP[0], e))
+        except Failure:
             if s.console_errors:
-                print('  console errors: %r' % s.console_errors)
+                log('console errors: %r' % s.console_errors)
             keep_dir = os.environ.get('PULSEWAKE_BUILD_DIR')
             if LAST[0] is not None and keep_dir and os.path.isdir(keep_dir):
                 path = os.path.join(keep_dir, 'web_game-failure.png')
                 browser.write_png(LAST[0], path)
-                print('  last screenshot: ' + path)
-            return 1
-    print('PASS: a whole game in the browser, gate to title, sound running, no console error')
-    return 0
+                log('last screenshot: ' + path)
+            raise
 
 
 # Every Content-Security-Policy violation of the page, from before its first script.
@@ -385,4 +371,4 @@ def run(s):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'a whole game in the browser, gate to title, sound running, no console error')
