@@ -22,13 +22,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import browser  # noqa: E402
 import screens  # noqa: E402
 import session  # noqa: E402
+import sound  # noqa: E402
 from browser import Failure  # noqa: E402
 from screens import is_title  # noqa: E402
 from session import DIST, log  # noqa: E402
 
 
-# Every pass's start (page clock), and the loudest sample of every block of sound the game's
-# device delivered to the page's output, with the time it was asked for.
+# Every pass's start and every frame's (page clock), and a stall of the page on demand. The sound
+# is heard through sound.GAME_SOUND.
 WATCH = """(function () {
   window.__passes = [];
   window.__stallNext = false;
@@ -44,14 +45,6 @@ WATCH = """(function () {
   };
   window.__frames = [];
   (function f() { __frames.push(performance.now()); requestAnimationFrame(f); })();
-  window.__peaks = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = node.onaudioprocess;
-  node.onaudioprocess = function (e) {
-    play.call(this, e);
-    var d = e.outputBuffer.getChannelData(0), m = 0;
-    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
-    __peaks.push([performance.now(), m]);
-  };
   return true;
 })()"""
 
@@ -61,7 +54,7 @@ def passes_between(s, a, b):
 
 
 def loud_between(s, a, b):
-    return [m for t, m in s.js('__peaks') if a < t < b and m > 0.01]
+    return [m for t, m in s.js('__game') if a < t < b and m > 0.01]
 
 
 def rate_of(times):
@@ -79,6 +72,7 @@ def start_unfocused(s):
     s.wait_for('the title after the gate', 30, lambda: is_title(s.shot()), every=0.3)
     log('the game started after a blur before the gate')
     s.js(WATCH)
+    s.js(sound.GAME_SOUND)
     time.sleep(1.5)
     now = s.js('performance.now()')
     if len(passes_between(s, now - 1000, now)) < 20:

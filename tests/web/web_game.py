@@ -18,6 +18,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import session  # noqa: E402
+import sound  # noqa: E402
 from browser import count, Failure  # noqa: E402
 # The screens' colours and places the page tests share.
 from screens import WHITE, GREEN, TINT, NAME, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
@@ -100,19 +101,10 @@ def strict_page(s):
     log('Content-Security-Policy: ' + policy)
 
 
-# Every pass's start time (page clock) and the loudest sample of each block the game's sound
-# device delivered, taken from the page.
+# Every pass's start time (page clock). The sound is heard through sound.GAME_SOUND.
 WATCH = """(function () {
   window.__passes = [];
   Module.pulsewakePass = function (t) { __passes.push(t); };
-  window.__peaks = [];
-  var node = Module.SDL2.audio.scriptProcessorNode, play = window.__play = node.onaudioprocess;
-  node.onaudioprocess = function (e) {
-    play.call(this, e);
-    var d = e.outputBuffer.getChannelData(0), m = 0;
-    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
-    __peaks.push([performance.now(), m]);
-  };
   return true;
 })()"""
 
@@ -121,9 +113,10 @@ def standstill(s, shot, is_title):
     """In a background tab the game runs no pass and its music pauses; back in front it goes on
     where it stood, at its own pace (no burst of late passes)."""
     s.js(WATCH)
+    s.js(sound.GAME_SOUND)
     time.sleep(1.5)
     t_hide = s.js('performance.now()')
-    heard = s.js('__peaks.filter(function (p) { return p[1] > 0.01; }).length')
+    heard = s.js('__game.filter(function (p) { return p[1] > 0.01; }).length')
     if heard == 0:
         raise Failure('no sound from the title before the page was hidden')
     other = s.call('Target.createTarget', url='about:blank')['targetId']
@@ -135,7 +128,7 @@ def standstill(s, shot, is_title):
     s.wait_for('the page shown again', 5, lambda: not s.js('document.hidden'))
     time.sleep(2)
     passes = s.js('__passes')
-    peaks = s.js('__peaks')
+    peaks = s.js('__game')
     hidden_passes = [t for t in passes if t_hide + 200 < t < t_back]
     loud_hidden = [m for t, m in peaks if t_hide + 300 < t < t_back - 100 and m > 0.001]
     after = [t for t in passes if t > t_back]
@@ -151,11 +144,11 @@ def standstill(s, shot, is_title):
     rate = (len(after) - 1) / span if span > 0 else 0
     if not 25 <= rate <= 35:
         raise Failure('%.1f passes a second after the page came back, not 30' % rate)
-    if not [m for t, m in s.js('__peaks') if t > t_back + 300 and m > 0.01]:
+    if not [m for t, m in s.js('__game') if t > t_back + 300 and m > 0.01]:
         raise Failure('the music did not resume with the page')
     if not is_title(shot()):
         raise Failure('the title is gone after the page came back')
-    s.js('Module.pulsewakePass = null; Module.SDL2.audio.scriptProcessorNode.onaudioprocess = __play; true')
+    s.js('Module.pulsewakePass = null; true')
 
 
 def run(s):
