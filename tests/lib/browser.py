@@ -13,6 +13,7 @@ import io
 import json
 import os
 import subprocess
+import sys
 import time
 import urllib.request
 
@@ -251,32 +252,23 @@ class Session(session.Session):
                   buttons=0, clickCount=1)
 
 
-def run_cases(site_dir, cases, passed, log=print, only=()):
+def run_cases(site_dir, cases, only=()):
     """Runs each case, (name, test) or (name, window, test), in a fresh Chromium session on the
     site; a case fails on its Failure or on an error on the console. `only` names the cases to run
-    (the test's command line), `passed` is the closing line's words. Returns the exit status."""
+    (the test's command line). Returns the names of the cases that failed, for session.main()."""
     cases = [(c[0], None, c[1]) if len(c) == 2 else c for c in cases]
     unknown = set(only) - set(name for name, _, _ in cases)
     if unknown:
         print('FAIL: no such case: %s (the cases: %s)'
               % (', '.join(sorted(unknown)), ', '.join(name for name, _, _ in cases)))
-        return 2
-    failures = []
+        sys.exit(2)
+
+    def run(window, test):
+        with Session(site_dir, **({'window': window} if window else {})) as s:
+            test(s)
+            s.check_console()
+    failed = []
     for name, window, test in cases:
-        if only and name not in only:
-            continue
-        log('-- ' + name)
-        try:
-            with Session(site_dir, **({'window': window} if window else {})) as s:
-                test(s)
-                s.drain()
-                if s.console_errors:
-                    raise Failure('the console shows errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (name, e))
-            failures.append(name)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    print('PASS (only %s)' % ', '.join(only) if only else 'PASS: ' + passed)
-    return 0
+        if not only or name in only:
+            session.case(name, lambda: run(window, test), failed)
+    return failed

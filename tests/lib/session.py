@@ -1,7 +1,11 @@
-"""What every browser session of the page tests shares, whatever protocol drives the browser: the
-static server for the site, a test display when the browser needs one, the protocol's request and
-reply over one websocket, polling, the canvas and the pointer in the game's 640x480 pixels, and the
-ending of everything started (close(), also on an exception, as a context manager).
+"""What every page test shares: its run as a program (main(), with log, step and case), and
+whatever protocol drives the browser, the browser session: the static server for the site, a test
+display when the browser needs one, the protocol's request and reply over one websocket, polling,
+the canvas and the pointer in the game's 640x480 pixels, and the ending of everything started
+(close(), also on an exception, as a context manager).
+
+    if __name__ == '__main__':
+        session.main(test, 'what passed')   # test() raises Failure where a check fails
 
 A browser's module subclasses Session and supplies _start_browser, _end_browser, js, open, shot,
 click_page and move_page; a protocol over the websocket also _reply_error and _note, one over HTTP
@@ -18,6 +22,8 @@ import time
 
 SKIP = 77
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# The built site the page tests play.
+DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 
 try:
     import websocket  # python3-websocket
@@ -67,6 +73,49 @@ def require_site(site_dir, over_websocket=True):
 
 class Failure(Exception):
     pass
+
+
+T0 = time.time()
+_step = ['']
+
+
+def log(text):
+    """One line of the test's log, with the seconds since it began."""
+    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
+
+
+def step(name):
+    """Names the part of the test now running, in the log and in the failure that ends it there."""
+    _step[0] = name
+    log('-- ' + name)
+
+
+def case(name, test, failed):
+    """Runs test() as one of several cases that each run whatever the others did: its Failure is
+    told at once and its name added to `failed`, the list main() takes from the test."""
+    step(name)
+    try:
+        test()
+    except Failure as e:
+        print('FAIL [%s]: %s' % (name, e), flush=True)
+        failed.append(name)
+
+
+def main(test, passed, only=()):
+    """Runs a page test as a program and ends it. test() raises Failure where a check fails, calls
+    skip_or_fail where it cannot run, and returns the names of the cases that failed, if it has
+    cases. Exits 1 after a FAIL line, or 0 after "PASS: `passed`" (naming the cases in `only`, the
+    command line's, when only those ran)."""
+    try:
+        failed = test()
+    except Failure as e:
+        print('FAIL%s: %s' % (' [%s]' % _step[0] if _step[0] else '', e), flush=True)
+        sys.exit(1)
+    if failed:
+        print('FAIL: %s' % ', '.join(failed), flush=True)
+        sys.exit(1)
+    print('PASS (only %s): %s' % (', '.join(only), passed) if only else 'PASS: ' + passed, flush=True)
+    sys.exit(0)
 
 
 def wait_until(what, seconds, check, every):
@@ -120,7 +169,7 @@ class Session:
     GATE_WAIT = 60      # seconds wait_gate() gives the page to load
     HOLD = 0.1          # seconds press() holds the button
 
-    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=print,
+    def __init__(self, site_dir, subpath='games/pulsewake/', window=(1024, 768), log=log,
                  **browser_options):
         self.log = log
         self.tmp = tempfile.mkdtemp(prefix='pulsewake-%s-' % self.NAME)
@@ -202,6 +251,12 @@ class Session:
             pass
         finally:
             self.ws.settimeout(60)
+
+    def check_console(self):
+        """Fails on any error the page has put on its console."""
+        self.drain()
+        if self.console_errors:
+            raise Failure('the console shows errors: %r' % self.console_errors)
 
     def wait_for(self, what, seconds, check, every=None):
         return wait_until(what, seconds, check, self.POLL if every is None else every)

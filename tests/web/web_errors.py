@@ -32,15 +32,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
+from session import DIST, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 FONT_ERROR = 'フォントの読込に失敗しました。'
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def site_files(site):
@@ -122,20 +118,17 @@ def server_page(s, status, html):
     s.call('Fetch.enable', patterns=[{'urlPattern': s.url, 'resourceType': 'Fetch'}])
 
 
-def main():
+def test():
     browser.require(DIST)
     data = open(os.path.join(DIST, site_files(DIST)['data']), 'rb').read()
     tmp = tempfile.mkdtemp(prefix='pulsewake-web-errors-')
     failures = []
 
-    def case(name, site, test):
-        log('-- ' + name)
-        try:
+    def case(name, site, check):
+        def run():
             with browser.Session(site) as s:
-                test(s)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (name, e))
-            failures.append(name)
+                check(s)
+        session.case(name, run, failures)
 
     try:
         case('opened as a file', DIST, lambda s: check_message(
@@ -215,12 +208,7 @@ def main():
         case('an error in the middle of play', DIST, error_in_play)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    print('PASS: every bad start gives a clear message; a fatal error the "Process Abort!" dialog;'
-          ' an error in play a plain note with Reload')
-    return 0
+    return failures
 
 
 def fatal_dialog(s):
@@ -296,4 +284,5 @@ def error_in_play(s):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'every bad start gives a clear message; a fatal error the "Process Abort!" dialog;'
+                 ' an error in play a plain note with Reload')

@@ -14,17 +14,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
-import browser  # noqa: E402
 import firefox  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-
-
-def log(text):
-    print(text, flush=True)
+from session import DIST, log  # noqa: E402
 
 
 def play(f, mode):
@@ -59,28 +53,24 @@ def play(f, mode):
         raise Failure('the page shows: %r' % f.js('document.getElementById("status").textContent'))
 
 
-def main():
+def in_firefox(webgl):
+    with firefox.Session(DIST, webgl=webgl) as f:
+        if webgl:
+            renderer = f.js('(function(){var g=document.createElement("canvas").getContext('
+                            '"webgl");return g ? g.getParameter(g.RENDERER) : "";})()')
+            log('  WebGL renderer: %r' % renderer)
+            if not renderer:
+                raise Failure('no WebGL in Firefox under Xvfb with webgl.force-enabled')
+        play(f, '2d copy')
+
+
+def test():
     firefox.require(DIST, webgl=True)
     failures = []
-    for mode, webgl in (('2d copy', False), ('2d copy', True)):
-        log('-- Firefox %s' % ('in Xvfb, WebGL on Mesa' if webgl else 'headless, 2D canvas'))
-        try:
-            with firefox.Session(DIST, webgl=webgl) as f:
-                if webgl:
-                    renderer = f.js('(function(){var g=document.createElement("canvas").getContext('
-                                    '"webgl");return g ? g.getParameter(g.RENDERER) : "";})()')
-                    log('  WebGL renderer: %r' % renderer)
-                    if not renderer:
-                        raise Failure('no WebGL in Firefox under Xvfb with webgl.force-enabled')
-                play(f, mode)
-        except Failure as e:
-            print('FAIL [%s]: %s' % ('webgl' if webgl else 'headless', e))
-            failures.append(webgl)
-    if failures:
-        return 1
-    print('PASS: Firefox plays to a countdown, headless (2D) and with WebGL on a software rasteriser')
-    return 0
+    session.case('headless, 2D canvas', lambda: in_firefox(False), failures)
+    session.case('in Xvfb, WebGL on Mesa', lambda: in_firefox(True), failures)
+    return failures
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'Firefox plays to a countdown, headless (2D) and with WebGL on a software rasteriser')

@@ -21,24 +21,15 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
-from browser import count, Failure  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-
-GREEN = 'g > 200 and r < 60 and b < 60'
-NAME = (0, 0, 130, 30)
-HINT = (475, 465, 165, 15)
-
-T0 = time.time()
+import session  # noqa: E402
+import sound  # noqa: E402
+from browser import Failure  # noqa: E402
+from screens import is_title  # noqa: E402
+from session import DIST, log  # noqa: E402
 
 
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
-
-
-# Every pass's start (page clock), and the loudest sample of every block of sound the game's
-# device delivered to the page's output, with the time it was asked for.
+# Every pass's start and every frame's (page clock), and a stall of the page on demand. The sound
+# is heard through sound.GAME_SOUND.
 WATCH = """(function () {
   window.__passes = [];
   window.__stallNext = false;
@@ -54,20 +45,8 @@ WATCH = """(function () {
   });
   window.__frames = [];
   (function f() { __frames.push(performance.now()); requestAnimationFrame(f); })();
-  window.__peaks = [];
-  var node = pulsewake.soundNode(), play = node.onaudioprocess;
-  node.onaudioprocess = function (e) {
-    play.call(this, e);
-    var d = e.outputBuffer.getChannelData(0), m = 0;
-    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
-    __peaks.push([performance.now(), m]);
-  };
   return true;
 })()"""
-
-
-def is_title(p):
-    return count(p, NAME, GREEN) > 30 and count(p, HINT, GREEN) > 20
 
 
 def passes_between(s, a, b):
@@ -75,7 +54,7 @@ def passes_between(s, a, b):
 
 
 def loud_between(s, a, b):
-    return [m for t, m in s.js('__peaks') if a < t < b and m > 0.01]
+    return [m for t, m in s.js('__game') if a < t < b and m > 0.01]
 
 
 def rate_of(times):
@@ -93,6 +72,7 @@ def start_unfocused(s):
     s.wait_for('the title after the gate', 30, lambda: is_title(s.shot()), every=0.3)
     log('the game started after a blur before the gate')
     s.js(WATCH)
+    s.js(sound.GAME_SOUND)
     time.sleep(1.5)
     now = s.js('performance.now()')
     if len(passes_between(s, now - 1000, now)) < 20:
@@ -170,22 +150,14 @@ def stall(s):
         raise Failure('only %d passes in the 2 s after a stall' % len(after))
 
 
-def main():
+def test():
     browser.require(DIST)
     with browser.Session(DIST) as s:
-        try:
-            start_unfocused(s)
-            blur_and_focus(s)
-            stall(s)
-            s.drain()
-            if s.console_errors:
-                raise Failure('console errors: %r' % s.console_errors)
-        except Failure as e:
-            print('FAIL: %s' % e)
-            return 1
-    print('PASS: the page stands still without the focus and after a stall, and goes on after')
-    return 0
+        start_unfocused(s)
+        blur_and_focus(s)
+        stall(s)
+        s.check_console()
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'the page stands still without the focus and after a stall, and goes on after')

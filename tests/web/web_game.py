@@ -17,12 +17,13 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import session  # noqa: E402
+import sound  # noqa: E402
 from browser import count, Failure  # noqa: E402
 # The screens' colours and places the page tests share.
 from screens import WHITE, GREEN, TINT, NAME, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
+from session import DIST, log, step  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
 
 RED = 'r > 200 and g < 60 and b < 60'
@@ -45,18 +46,7 @@ def label_box(i):
     return (220, 96 * i + 15, 200, 25)
 
 
-T0 = time.time()
-STEP = ['start']
 LAST = [None]
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
-
-
-def step(name):
-    STEP[0] = name
-    log('-- ' + name)
 
 
 def expect(what, n, op, limit):
@@ -65,25 +55,22 @@ def expect(what, n, op, limit):
         raise Failure('%s (%d pixels, expected %s %d)' % (what, n, op, limit))
 
 
-def main():
+def test():
     browser.require(DIST)
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
     with browser.Session(DIST, subpath='some/where/pulsewake/') as s:
         try:
             run(s)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (STEP[0], e))
+        except Failure:
             if s.console_errors:
-                print('  console errors: %r' % s.console_errors)
+                log('console errors: %r' % s.console_errors)
             keep_dir = os.environ.get('PULSEWAKE_BUILD_DIR')
             if LAST[0] is not None and keep_dir and os.path.isdir(keep_dir):
                 path = os.path.join(keep_dir, 'web_game-failure.png')
                 browser.write_png(LAST[0], path)
-                print('  last screenshot: ' + path)
-            return 1
-    print('PASS: a whole game in the browser, gate to title, sound running, no console error')
-    return 0
+                log('last screenshot: ' + path)
+            raise
 
 
 # Every Content-Security-Policy violation of the page, from before its first script.
@@ -114,19 +101,10 @@ def strict_page(s):
     log('Content-Security-Policy: ' + policy)
 
 
-# Every pass's start time (page clock) and the loudest sample of each block the game's sound
-# device delivered, taken from the page.
+# Every pass's start time (page clock). The sound is heard through sound.GAME_SOUND.
 WATCH = """(function () {
   window.__passes = [];
   pulsewake.on('pass', window.__onPass = function (t) { __passes.push(t); });
-  window.__peaks = [];
-  var node = pulsewake.soundNode(), play = window.__play = node.onaudioprocess;
-  node.onaudioprocess = function (e) {
-    play.call(this, e);
-    var d = e.outputBuffer.getChannelData(0), m = 0;
-    for (var i = 0; i < d.length; i++) m = Math.max(m, Math.abs(d[i]));
-    __peaks.push([performance.now(), m]);
-  };
   return true;
 })()"""
 
@@ -135,9 +113,10 @@ def standstill(s, shot, is_title):
     """In a background tab the game runs no pass and its music pauses; back in front it goes on
     where it stood, at its own pace (no burst of late passes)."""
     s.js(WATCH)
+    s.js(sound.GAME_SOUND)
     time.sleep(1.5)
     t_hide = s.js('performance.now()')
-    heard = s.js('__peaks.filter(function (p) { return p[1] > 0.01; }).length')
+    heard = s.js('__game.filter(function (p) { return p[1] > 0.01; }).length')
     if heard == 0:
         raise Failure('no sound from the title before the page was hidden')
     other = s.call('Target.createTarget', url='about:blank')['targetId']
@@ -149,7 +128,7 @@ def standstill(s, shot, is_title):
     s.wait_for('the page shown again', 5, lambda: not s.js('document.hidden'))
     time.sleep(2)
     passes = s.js('__passes')
-    peaks = s.js('__peaks')
+    peaks = s.js('__game')
     hidden_passes = [t for t in passes if t_hide + 200 < t < t_back]
     loud_hidden = [m for t, m in peaks if t_hide + 300 < t < t_back - 100 and m > 0.001]
     after = [t for t in passes if t > t_back]
@@ -165,11 +144,11 @@ def standstill(s, shot, is_title):
     rate = (len(after) - 1) / span if span > 0 else 0
     if not 25 <= rate <= 35:
         raise Failure('%.1f passes a second after the page came back, not 30' % rate)
-    if not [m for t, m in s.js('__peaks') if t > t_back + 300 and m > 0.01]:
+    if not [m for t, m in s.js('__game') if t > t_back + 300 and m > 0.01]:
         raise Failure('the music did not resume with the page')
     if not is_title(shot()):
         raise Failure('the title is gone after the page came back')
-    s.js('pulsewake.off("pass", __onPass); pulsewake.soundNode().onaudioprocess = __play; true')
+    s.js('pulsewake.off("pass", __onPass); true')
 
 
 def run(s):
@@ -385,4 +364,4 @@ def run(s):
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'a whole game in the browser, gate to title, sound running, no console error')

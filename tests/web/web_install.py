@@ -40,16 +40,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import browser  # noqa: E402
 import faults  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
+from session import DIST, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 WORKER = 'service-worker.js'
 HASHED = re.compile(r'^[a-z]+\.[0-9a-f]{10}\.[a-z]+$')
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def hashed_files(site):
@@ -391,11 +387,10 @@ def refused(s):
     log('  refused a worker, the page plays as without one')
 
 
-def main():
+def test():
     browser.require(DIST)
     if not os.path.isfile(os.path.join(DIST, WORKER)):
-        print('FAIL: the site has no %s' % WORKER)
-        return 1
+        raise Failure('the site has no %s' % WORKER)
     cases = [('installable', installable), ('offline after one visit', offline),
              ('a failing server', failing_server), ('other pages not kept', other_pages),
              ('two copies on one origin', two_copies),
@@ -403,10 +398,10 @@ def main():
              ('an earlier page after an update', earlier_page),
              ('an earlier page at a double slash', lambda s: earlier_page(s, double_slash=True)),
              ('a worker refused', refused)]
-    return browser.run_cases(DIST, cases, 'installable, plays offline after one visit and from a '
-                             'failing server, keeps its own pages, copies side by side, an update '
-                             'replaces the kept build, and plays without a worker', log, sys.argv[1:])
+    return browser.run_cases(DIST, cases, sys.argv[1:])
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'installable, plays offline after one visit and from a failing server, keeps its '
+                 'own pages, copies side by side, an update replaces the kept build, and plays without '
+                 'a worker', sys.argv[1:])

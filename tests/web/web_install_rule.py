@@ -17,9 +17,9 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
-from session import Failure, skip_or_fail  # noqa: E402
+import session  # noqa: E402
+from session import ROOT, Failure, skip_or_fail  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.abspath(os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web')))
 
 STRANGERS = {'jquery.min.js': b'/* a library of the same server */\n',
@@ -71,7 +71,7 @@ def strangers_there(folder, when):
                 name, 'changed' if os.path.isfile(path) else 'gone', when))
 
 
-def main():
+def test():
     if not os.path.isfile(os.path.join(BUILD, 'pulsewake.wasm')):
         skip_or_fail('no browser build in %s (bash tools/build-web.sh)' % BUILD)
     if not shutil.which('cmake'):
@@ -100,14 +100,9 @@ def main():
                               'stranger\'s files; a fresh install writes %s' % (n, sorted(left), sorted(new)))
         print('the stranger\'s %s stayed through three installs; the earlier build\'s %s went'
               % (', '.join(sorted(STRANGERS)), ', '.join(sorted(earlier))))
-    except Failure as e:
-        print('FAIL: %s' % e)
-        return 1
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    print('PASS: the install removes its own earlier files only')
-    return 0
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'the install removes its own earlier files only')

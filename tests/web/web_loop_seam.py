@@ -23,28 +23,16 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
 from screens import EASY, is_mission, is_selection, is_title  # noqa: E402
+from session import DIST, ROOT, log, step  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 TRACK = 'game_easy'
 RATE = 44100
 MAX_SEAM_FRAMES = 44  # 1 ms at 44.1 kHz
 AFTER_LOOP = 5 * RATE  # frames recorded past the end of the first play
 CHUNK = 256 * 1024  # bytes of recording per DevTools message (before base64)
-
-T0 = time.time()
-STEP = ['start']
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
-
-
-def step(name):
-    STEP[0] = name
-    log('-- ' + name)
 
 
 # Before any script of the page: every AudioContext it makes runs at 44.1 kHz, the rate of the
@@ -130,25 +118,20 @@ def reference(work):
     return probe, compare, ref, int(m.group(1))
 
 
-def main():
+def test():
     browser.require(DIST)
     work = tempfile.mkdtemp(prefix='pulsewake-seam-')
     try:
         step('reference')
-        try:
-            _, compare, ref, length = reference(work)
-        except Failure as e:
-            print('FAIL [%s]: %s' % (STEP[0], e))
-            return 1
+        _, compare, ref, length = reference(work)
         log('%s: %d frames (%.2f s) as Linux decodes it' % (TRACK, length, length / RATE))
-        with browser.Session(DIST, subpath='games/pulsewake/', log=log) as s:
+        with browser.Session(DIST, subpath='games/pulsewake/') as s:
             try:
-                return run(s, work, compare, ref, length)
-            except Failure as e:
-                print('FAIL [%s]: %s' % (STEP[0], e))
+                run(s, work, compare, ref, length)
+            except Failure:
                 if s.console_errors:
-                    print('  console errors: %r' % s.console_errors)
-                return 1
+                    log('console errors: %r' % s.console_errors)
+                raise
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -216,14 +199,12 @@ def run(s, work, compare, ref, length):
     if abs(seam) > MAX_SEAM_FRAMES:
         raise Failure('the second play starts %d frames from where the first ended (allowed: %d)'
                       % (seam, MAX_SEAM_FRAMES))
-    s.drain()
-    if s.console_errors:
-        raise Failure('the console shows errors: %r' % s.console_errors)
-    print('PASS: in Chromium the second play of %s starts %d frames (%s ms) from where the first '
-          'ended; level %.3f dB against the Linux decode (the game plays its music below full '
-          'volume, as on Linux)' % (TRACK, seam, ms, gain))
-    return 0
+    s.check_console()
+    log('the second play of %s starts %d frames (%s ms) from where the first ended; level %.3f dB '
+        'against the Linux decode (the game plays its music below full volume, as on Linux)'
+        % (TRACK, seam, ms, gain))
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'in Chromium the second play of %s starts within %d frames of where the first ended'
+                 % (TRACK, MAX_SEAM_FRAMES))

@@ -16,14 +16,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import faults  # noqa: E402
 import firefox  # noqa: E402
-from session import Failure  # noqa: E402
+import session  # noqa: E402
+from session import DIST, Failure, log  # noqa: E402
 import web_install  # noqa: E402  (its failures and its look at the caches)
-
-DIST = web_install.DIST
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def failing_server(f):
@@ -55,20 +50,12 @@ def failing_server(f):
             raise Failure('the server answering again, the page still says %r' % note)
 
 
-def main():
+def test():
     firefox.require(DIST, webgl=False)
-    try:
-        with firefox.Session(DIST) as f:
-            failing_server(f)
-            f.drain()
-            if f.console_errors:
-                raise Failure('the console shows errors: %r' % f.console_errors)
-    except Failure as e:
-        print('FAIL: %s' % e)
-        return 1
-    print('PASS: in Firefox the kept build answers for a failing server and says so; a 404 shows')
-    return 0
+    with firefox.Session(DIST) as f:
+        failing_server(f)
+        f.check_console()
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'in Firefox the kept build answers for a failing server and says so; a 404 shows')

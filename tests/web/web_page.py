@@ -28,11 +28,11 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 import sound  # noqa: E402
 from browser import Failure, count  # noqa: E402
+from session import DIST, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
 
 GEOMETRY = """(function () {
@@ -45,10 +45,6 @@ GEOMETRY = """(function () {
           sx: st.getBoundingClientRect().left, sy: st.getBoundingClientRect().top,
           sw: st.clientWidth, sh: st.clientHeight};
 })()"""
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def geometry(s, doc='document'):
@@ -373,7 +369,7 @@ def remembered_mute(s):
     log('  unmuted: output %.3f' % back)
 
 
-def main():
+def test():
     browser.require(DIST)
     if SHOTS:
         os.makedirs(SHOTS, exist_ok=True)
@@ -386,9 +382,9 @@ def main():
         ('no full screen', (1024, 768), no_fullscreen),
         ('a remembered mute', (1366, 768), remembered_mute),
     ]
-    return browser.run_cases(DIST, cases, 'the page fits a desktop window, a change of pixel ratio, a '
-                             'phone both ways and a 640x480 frame, and remembers a mute', log, sys.argv[1:])
+    return browser.run_cases(DIST, cases, sys.argv[1:])
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'the page fits a desktop window, a change of pixel ratio, a phone both ways and a '
+                 '640x480 frame, and remembers a mute', sys.argv[1:])

@@ -23,17 +23,10 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 import sound  # noqa: E402
 from browser import Failure  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
-
-T0 = time.time()
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
+from session import DIST, log  # noqa: E402
 
 
 # Before the page's own scripts: the page's sound as heard (sound.TAP), and the orientation locks
@@ -176,7 +169,6 @@ def paused(s):
     log('  the next tap opened the selection')
 
 
-
 def muted(s):
     s.js(sound.GAME_SOUND)
     control = rect(s, 'sound')
@@ -219,12 +211,12 @@ def muted(s):
         raise Failure('the choice kept in the browser is %r after unmuting' % json.dumps(stored))
 
 
-def main():
+def test():
     browser.require(DIST)
     cases = [('a phone upright', upright), ('a phone on its side', on_its_side)]
-    return browser.run_cases(DIST, cases, 'a phone is asked to tap and turn, reaches full screen, sees '
-                             'the paused note and goes on without a move, and mutes', log, sys.argv[1:])
+    return browser.run_cases(DIST, cases, sys.argv[1:])
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'a phone is asked to tap and turn, reaches full screen, sees the paused note and '
+                 'goes on without a move, and mutes', sys.argv[1:])

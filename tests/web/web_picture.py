@@ -18,21 +18,17 @@ sys.path.insert(0, os.path.join(HERE, '..', 'lib'))
 sys.path.insert(0, HERE)
 import browser  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
+from session import DIST, log  # noqa: E402
 from web_page import check_backing, fit, geometry  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(HERE))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 with open(os.path.join(HERE, '..', 'lib', 'picture_check.js')) as f:
     PICTURE_CHECK = f.read()
 
 # (CSS width, height, pixel ratio, the kind of fit the page must come to)
 SIZES = [(660, 500, 2, 'whole'), (1000, 700, 1, 'sharp'), (1920, 1080, 1.25, 'sharp'),
          (1920, 1080, 2, 'whole'), (844, 390, 3, 'sharp'), (500, 400, 1, 'smooth')]
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def check_size(s, width, height, ratio, kind):
@@ -61,9 +57,9 @@ def check_size(s, width, height, ratio, kind):
                       % (width, height, ratio, scaling, r['bad'], r['exactBad'], r['outside'], r['where']))
 
 
-def main():
+def test():
     browser.require(DIST)
-    failures = 0
+    failures = []
     with browser.Session(DIST, window=(1024, 768)) as s:
         s.open(s.url)
         s.wait_gate()
@@ -82,21 +78,10 @@ def main():
         time.sleep(0.5)
         if not s.js('pulsewake.shown().image.data.buffer === HEAPU8.buffer'):
             raise Failure('after the memory grew the page still reads the picture from the old memory')
-        for case in SIZES:
-            try:
-                check_size(s, *case)
-            except Failure as e:
-                print('FAIL: %s' % e)
-                failures += 1
-    if failures:
-        return 1
-    print('PASS: the canvas is the fitting rule\'s picture at every size (whole, sharp, smooth)')
-    return 0
+        for size in SIZES:
+            session.case('%dx%d at ratio %g' % size[:3], lambda: check_size(s, *size), failures)
+    return failures
 
 
 if __name__ == '__main__':
-    try:
-        sys.exit(main())
-    except Failure as e:
-        print('FAIL: %s' % e)
-        sys.exit(1)
+    session.main(test, 'the canvas is the fitting rule\'s picture at every size (whole, sharp, smooth)')

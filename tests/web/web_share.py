@@ -21,21 +21,16 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import run_links  # noqa: E402
+import session  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, TRACK, EASY, is_title, is_selection, is_mission  # noqa: E402
+from session import DIST, ROOT, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 REPLAY = os.path.join(os.environ.get('PULSEWAKE_BUILD_DIR', os.path.join(ROOT, 'build')), 'pulsewake-replay')
 
 RES_LABEL = (5, 45, 70, 15)
 SCORE = (100, 115, 80, 25)
 RANK = (100, 155, 80, 50)
-T0 = time.time()
-
-
-def log(text):
-    print('[%6.2fs] %s' % (time.time() - T0, text), flush=True)
 
 
 def is_result(p):
@@ -204,26 +199,19 @@ def refused(s, text, code):
         raise Failure('console errors: %r' % s.console_errors)
 
 
-def main():
+def test():
     browser.require(DIST)
-    try:
-        with browser.Session(DIST, subpath='games/pulsewake/') as s:
-            href, (outcome, score, rank), original = play(s)
-        prove(href, outcome, score, rank)
-        text = run_links.text_of(href)
-        with browser.Session(DIST, subpath='elsewhere/') as s:
-            watch(s, text, original)
-        # Each in a page of its own: a new fragment alone would not load the page again.
-        for bad, code in ((run_links.damaged(text), 'CrcMismatch'),
-                          (run_links.newer_version(), 'NewerVersion')):
-            with browser.Session(DIST) as s:
-                refused(s, bad, code)
-    except Failure as e:
-        print('FAIL: %s' % e)
-        return 1
-    print('PASS: a run played by clicks, shared, proved on the command line and watched to the same result')
-    return 0
+    with browser.Session(DIST, subpath='games/pulsewake/') as s:
+        href, (outcome, score, rank), original = play(s)
+    prove(href, outcome, score, rank)
+    text = run_links.text_of(href)
+    with browser.Session(DIST, subpath='elsewhere/') as s:
+        watch(s, text, original)
+    # Each in a page of its own: a new fragment alone would not load the page again.
+    for bad, code in ((run_links.damaged(text), 'CrcMismatch'), (run_links.newer_version(), 'NewerVersion')):
+        with browser.Session(DIST) as s:
+            refused(s, bad, code)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'a run played by clicks, shared, proved on the command line and watched to the same result')

@@ -37,19 +37,13 @@ import run_links  # noqa: E402
 import session  # noqa: E402
 from browser import count, Failure  # noqa: E402
 from screens import GREEN, HUD_PHASE, TRACK, EASY, is_title, is_selection, is_mission  # noqa: E402
+from session import DIST, ROOT, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 WEB_BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
 RES_LABEL = (5, 45, 70, 15)
-T0 = time.time()
 
 ENDS_BEFORE_PLAY = 'AQAAAAAAAAD334ip'
 TEN_HOURS = 'AQAAAAAAwPVBADEiaCA'  # 1,080,000 passes, no click: the mission goes on past its end
-
-
-def log(text):
-    print('[%6.1fs] %s' % (time.time() - T0, text), flush=True)
 
 
 _links = []
@@ -312,16 +306,12 @@ CASES = [
 ]
 
 
-def main():
+def test():
     browser.require(DIST)
-    try:
-        recorded_links()
-    except Failure as e:
-        print('FAIL: %s' % e)
-        return 1
-    return browser.run_cases(DIST, CASES, 'shared runs are proved before they are offered, at any '
-                             'address, pasted or stopped', log=log, only=sys.argv[1:])
+    recorded_links()
+    return browser.run_cases(DIST, CASES, sys.argv[1:])
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'shared runs are proved before they are offered, at any address, pasted or stopped',
+                 sys.argv[1:])

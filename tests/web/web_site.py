@@ -24,15 +24,11 @@ import zipfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'lib'))
 import browser  # noqa: E402
 import screens  # noqa: E402
+import session  # noqa: E402
 from browser import Failure  # noqa: E402
+from session import DIST, ROOT, log  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 HASHED = re.compile(r'^[a-z]+\.([0-9a-f]{10})\.[a-z]+$')
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def hashed_names():
@@ -127,34 +123,23 @@ def portal_zip(tmp):
     log('  %s (%d files) plays from %s' % (os.path.basename(path), len(names), 'portal/games/2026/pulsewake/'))
 
 
-def main():
+def test():
     browser.require(DIST)
     tmp = tempfile.mkdtemp(prefix='pulsewake-web-site-')
     failures = []
-    cases = [('names by contents', hashed_names),
-             ('loading side by side', lambda: browser_case(parallel)),
-             ('portal zip', lambda: portal_zip(tmp))]
     try:
-        for name, test in cases:
-            log('-- ' + name)
-            try:
-                test()
-            except Failure as e:
-                print('FAIL [%s]: %s' % (name, e))
-                failures.append(name)
+        session.case('names by contents', hashed_names, failures)
+        session.case('loading side by side', lambda: browser_case(parallel), failures)
+        session.case('portal zip', lambda: portal_zip(tmp), failures)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)
-    if failures:
-        print('FAIL: %s' % ', '.join(failures))
-        return 1
-    print('PASS: files named by contents, loaded side by side; the portal zip plays')
-    return 0
+    return failures
 
 
-def browser_case(test):
+def browser_case(check):
     with browser.Session(DIST) as s:
-        test(s)
+        check(s)
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    session.main(test, 'files named by contents, loaded side by side; the portal zip plays')

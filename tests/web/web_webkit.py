@@ -22,14 +22,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'lib'))
 sys.path.insert(0, HERE)
 import screens  # noqa: E402
+import session  # noqa: E402
 import webkit  # noqa: E402
 from browser import Failure, count, scale_to_game  # noqa: E402
+from session import DIST, log  # noqa: E402
 from web_page import check_backing, fit, geometry  # noqa: E402
 
-ROOT = os.path.dirname(os.path.dirname(HERE))
 RED = 'r > 200 and g < 60 and b < 60'
 FIELD = (0, 30, 640, 425)
-DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 with open(os.path.join(HERE, '..', 'lib', 'picture_check.js')) as f:
     PICTURE_CHECK = f.read()
 # From the gate on: what would reach the console's error channel or the window's error event.
@@ -40,10 +40,6 @@ ERRORS = ('window.__errors = []; window.addEventListener("error", function (e) {
           ' (function (original) { console.error = function () {'
           ' __errors.push("console: " + Array.prototype.join.call(arguments, " "));'
           ' return original.apply(console, arguments); }; })(console.error);')
-
-
-def log(text):
-    print(text, flush=True)
 
 
 def picture_matches_rule(w, what):
@@ -70,11 +66,11 @@ def picture_matches_rule(w, what):
     return scaling
 
 
-def main():
+def test():
     webkit.require(DIST)
     with webkit.Session(DIST, window=(1000, 760)) as w:
         try:
-            return flow(w)
+            flow(w)
         except Failure:
             print('WebKitWebDriver said, last:\n' + w.driver_log())
             raise
@@ -136,14 +132,8 @@ def flow(w):
             raise Failure('script errors: %r' % errors)
         if not w.js('document.getElementById("cover").hidden'):
             raise Failure('the page shows: %r' % w.js('document.getElementById("status").textContent'))
-    print('PASS: WebKitGTK: gate, title, selection and a mission, the canvas the fitting rule\'s '
-          'picture at two sizes, no script error')
-    return 0
 
 
 if __name__ == '__main__':
-    try:
-        sys.exit(main())
-    except Failure as e:
-        print('FAIL: %s' % e)
-        sys.exit(1)
+    session.main(test, 'WebKitGTK: gate, title, selection and a mission, the canvas the fitting rule\'s '
+                 'picture at two sizes, no script error')
