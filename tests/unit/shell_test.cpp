@@ -1,6 +1,7 @@
 // Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
+#include "mission/flow.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "scenes/scene_controller_testing.h"
@@ -118,6 +119,7 @@ TEST_F(GameTest, EachPassNotesTheNameOfTheSceneItRan) {
   }
   ASSERT_TRUE(StepOrShutDown());
   EXPECT_EQ(headless::NotedScene(), "title");
+  SetDifficulty(0);  // as the selection would, for the mission
   for (const auto& s : scenes) {
     EXPECT_STREQ(GetSceneName(s.scene), s.name);
     SetScene(s.scene);
