@@ -20,8 +20,9 @@ import browser  # noqa: E402
 import session  # noqa: E402
 import sound  # noqa: E402
 from browser import count, Failure  # noqa: E402
-# The screens' colours and places the page tests share.
-from screens import WHITE, GREEN, TINT, NAME, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
+# The screens' colours, places and looks the page tests share.
+from screens import WHITE, GREEN, TINT, HINT, HUD_PHASE, TRACK, CENTRE, DIGIT  # noqa: E402
+from screens import is_mission, is_selection, is_title, label_box  # noqa: E402
 from session import DIST, log, step  # noqa: E402
 
 SHOTS = os.environ.get('PULSEWAKE_SCREENSHOTS', '')
@@ -40,11 +41,6 @@ OUTCOME = (100, 45, 80, 15)
 CLEARTIME = (100, 60, 80, 15)
 SCORE = (100, 115, 80, 25)
 RANK = (100, 155, 80, 50)
-
-
-def label_box(i):
-    return (220, 96 * i + 15, 200, 25)
-
 
 LAST = [None]
 
@@ -164,15 +160,6 @@ def run(s):
         if not page:
             browser.write_png(LAST[0], os.path.join(SHOTS, name + '-canvas.png'))
         log('saved %s/%s.png' % (SHOTS, name))
-
-    def is_title(p):
-        return count(p, NAME, GREEN) > 30 and count(p, HINT, GREEN) > 20
-
-    def is_selection(p):
-        return all(count(p, label_box(i), WHITE) > 20 for i in range(4)) and count(p, NAME, GREEN) == 0
-
-    def is_mission(p):
-        return count(p, HUD_PHASE, GREEN) > 30 and count(p, TRACK, WHITE) > 2000
 
     def is_play(p):
         return is_mission(p) and count(p, FIELD, RED) > 100
