@@ -23,6 +23,7 @@
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "share/daily.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ int ProveRunLink(const std::string& link) {
     return 2;
   }
   const MissionOutcome& outcome = proof.outcome;
+  CalendarDate day;
+  if (proof.record.daily && GetDateOfDayNumber(proof.record.dayNumber, &day)) {
+    std::printf("day %s\n", FormatDailyDate(day).c_str());
+  }
   std::printf("difficulty %s\n", GetDifficultyLabel(proof.record.difficulty));
   std::printf("outcome    %s\n", outcome.cleared ? "cleared" : "caught");
   std::printf("moves      %d\n", proof.watched.moves);

@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#include "app/random.h"
+#include "assets/assets.h"
+#include "mission/flow.h"
+#include "mission/record.h"
+#include "platform/platform.h"
+#include "scenes/scene_controller.h"
+
 namespace {
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -59,7 +66,8 @@ bool GetDateOfDayNumber(int32_t dayNumber, CalendarDate* date) {
   const int64_t z = static_cast<int64_t>(dayNumber) + 719468;
   const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const int64_t dayOfEra = z - era * 146097;
-  const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
   const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
   const int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
   const int day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
@@ -74,6 +82,19 @@ bool GetDailyMission(const CalendarDate& date, DailyMission* mission) {
   const int32_t dayNumber = GetDayNumber(date);
   mission->difficulty = kWeekDifficulty[WeekdayOf(dayNumber)];
   mission->randomState = StateOfDay(dayNumber);
+  return true;
+}
+
+bool StartDailyMission(const CalendarDate& date) {
+  DailyMission mission;
+  if (!GetDailyMission(date, &mission)) return false;
+  // As a shared run starts: the title's track stops, the mission's own starts on its first pass.
+  platform::StopSound(GetMusicTitle());
+  ResetMission();
+  SetDifficulty(mission.difficulty);
+  SetRandomState(mission.randomState);
+  MarkNextMissionDaily(GetDayNumber(date));
+  SetScene(SceneId::Mission);
   return true;
 }
 

@@ -40,6 +40,11 @@ bool GetDateOfDayNumber(int32_t dayNumber, CalendarDate* date);
 // The date's mission; false (and `mission` untouched) for a date IsDailyDate refuses.
 bool GetDailyMission(const CalendarDate& date, DailyMission* mission);
 
+// Starts the date's mission from the next pass, with the usual countdown, as the selection does,
+// whatever the game was showing; its record names the day. False, with nothing changed, for a
+// date IsDailyDate refuses. The page stops watching a shared run before it calls this.
+bool StartDailyMission(const CalendarDate& date);
+
 // "2026-12-17" both ways; reading takes exactly that form of a real date and nothing else.
 bool ReadDailyDate(const std::string& text, CalendarDate* date);
 std::string FormatDailyDate(const CalendarDate& date);

@@ -49,11 +49,11 @@ TEST(Daily, KnownDatesGiveTheirMissions) {
 }
 
 TEST(Daily, RefusesWhatIsNotADateOfTheRule) {
-  for (const CalendarDate& date : {CalendarDate{0, 12, 31}, CalendarDate{10000, 1, 1},
-                                   CalendarDate{2026, 2, 29}, CalendarDate{2100, 2, 29},
-                                   CalendarDate{1900, 2, 29}, CalendarDate{2026, 4, 31},
-                                   CalendarDate{2026, 13, 1}, CalendarDate{2026, 0, 10},
-                                   CalendarDate{2026, 12, 0}, CalendarDate{2026, 12, 32}}) {
+  for (const CalendarDate& date :
+       {CalendarDate{0, 12, 31}, CalendarDate{10000, 1, 1}, CalendarDate{2026, 2, 29},
+        CalendarDate{2100, 2, 29}, CalendarDate{1900, 2, 29}, CalendarDate{2026, 4, 31},
+        CalendarDate{2026, 13, 1}, CalendarDate{2026, 0, 10}, CalendarDate{2026, 12, 0},
+        CalendarDate{2026, 12, 32}}) {
     SCOPED_TRACE(::testing::Message() << date.year << "-" << date.month << "-" << date.day);
     DailyMission mission{9, 7};
     EXPECT_FALSE(GetDailyMission(date, &mission));
@@ -96,7 +96,8 @@ TEST(Daily, EveryDateOfTheRule) {
     ASSERT_EQ(GetDayNumber(read), expectedNumber);
     DailyMission mission;
     ASSERT_TRUE(GetDailyMission(date, &mission));
-    if (!states.empty()) differingBits += std::bitset<32>(states.back() ^ mission.randomState).count();
+    if (!states.empty())
+      differingBits += std::bitset<32>(states.back() ^ mission.randomState).count();
     for (int bit = 0; bit < 32; ++bit) bitCounts[bit] += (mission.randomState >> bit) & 1u;
     states.push_back(mission.randomState);
     difficulties.push_back(mission.difficulty);
