@@ -16,12 +16,12 @@
 #include "mission/flow.h"
 #include "mission/judge.h"
 #include "mission/player.h"
-#include "mission/record.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "results/score.h"
 #include "results/screen.h"
 #include "scenes/scene_controller.h"
+#include "share/record.h"
 
 namespace {
 

@@ -55,7 +55,10 @@ import browser  # noqa: E402
 
 DIST = os.environ.get('PULSEWAKE_WEB_DIST', os.path.join(ROOT, 'dist', 'web'))
 BUILD = os.environ.get('PULSEWAKE_WEB_BUILD_DIR', os.path.join(ROOT, 'build-web'))
-SCENES = {-1: 'bare page', 0: 'logo', 1: 'title', 2: 'selection', 3: 'mission', 4: 'result'}
+# The game's scene names (Module.pulsewakePass hands them) as the tables print them; 'floor' is the
+# bare page's.
+SCENES = {'floor': 'bare page', 'logo': 'logo', 'title': 'title', 'select': 'selection',
+          'mission': 'mission', 'result': 'result'}
 # Every pass, and every frame the page gets (to tell windows the browser itself ran late in).
 RECORDER = ('window.__passes = []; Module.pulsewakePass = function (t, d, s, w, e) {'
             ' __passes.push([t, d + (e || 0), s, w]); };'
@@ -74,11 +77,11 @@ def p95(values):
 
 
 def scene_now(s):
-    return s.js('__passes.length ? __passes[__passes.length - 1][2] : -2')
+    return s.js('__passes.length ? __passes[__passes.length - 1][2] : null')
 
 
 def wait_scene(s, scene, seconds):
-    s.wait_for('scene %d' % scene, seconds, lambda: scene_now(s) == scene, every=0.2)
+    s.wait_for('scene %s' % scene, seconds, lambda: scene_now(s) == scene, every=0.2)
 
 
 def frame_rate(s):
@@ -101,7 +104,7 @@ def play(s, page, traces, k):
     open_game(s, page)
     x, y, _, _ = s.canvas_origin()
     s.click_page(x + 320, y + 240)
-    wait_scene(s, 1, 30)
+    wait_scene(s, 'title', 30)
     canvas = s.js('(function(){var c=document.getElementById("canvas"), r=c.getBoundingClientRect();'
                   'return [c.width, c.height, r.width, r.height, devicePixelRatio];})()')
     print('game canvas: %dx%d device pixels, shown at %gx%g CSS pixels, pixel ratio %g' % tuple(canvas))
@@ -110,14 +113,14 @@ def play(s, page, traces, k):
     s.move(600, 300)
     time.sleep(10)
     s.press(600, 300)
-    wait_scene(s, 2, 10)
+    wait_scene(s, 'select', 10)
     for _ in range(3):  # a ring each time the pointer comes onto the label
         s.move(320, 96 * 4 + 20)
         time.sleep(2.5)
         s.move(600, 40)
         time.sleep(0.5)
     s.press(320, 96 * 4 + 20)
-    wait_scene(s, 3, 10)
+    wait_scene(s, 'mission', 10)
     if traces is None:
         time.sleep(25)  # the countdown, then pulses growing all over the field
     else:
@@ -125,14 +128,14 @@ def play(s, page, traces, k):
         traces['mission'] = record_trace(s, 10)
     end = time.time() + 40
     n = 0
-    while scene_now(s) == 3 and time.time() < end:
+    while scene_now(s) == 'mission' and time.time() < end:
         s.press(620, (240, 120, 360, 240)[n % 4])
         n += 1
         time.sleep(0.4)
-    wait_scene(s, 4, 10)
+    wait_scene(s, 'result', 10)
     time.sleep(8)
     s.press(320, 300)
-    wait_scene(s, 1, 10)
+    wait_scene(s, 'title', 10)
     time.sleep(3)
     return s.js('__passes')
 
@@ -296,13 +299,13 @@ def game_mission(s, page):
     x, y = s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
                 'return [r.left + r.width / 2, r.top + r.height / 2];})()')
     s.click_page(x, y)
-    s.wait_for('the title', 30, lambda: s.js('__passes.length ? __passes[__passes.length - 1][2] : -2') == 1)
+    wait_scene(s, 'title', 30)
     time.sleep(1)
     s.press(600, 300)
-    s.wait_for('the selection', 10, lambda: s.js('__passes[__passes.length - 1][2]') == 2)
+    wait_scene(s, 'select', 10)
     time.sleep(0.5)
     s.press(320, 96 * 4 + 20)
-    s.wait_for('the mission', 10, lambda: s.js('__passes[__passes.length - 1][2]') == 3)
+    wait_scene(s, 'mission', 10)
     time.sleep(6)
 
 
@@ -438,7 +441,7 @@ def main():
 
     floor = statistics.mean(p[1] for p in bare)
     rows = [('bare page', [p[1] for p in bare])]
-    for scene in (0, 1, 2, 3, 4):
+    for scene in ('logo', 'title', 'select', 'mission', 'result'):
         rows.append((SCENES[scene], [p[1] for p in game if p[2] == scene]))
     if args.json:
         with open(args.json, 'w') as f:

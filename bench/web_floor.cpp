@@ -13,7 +13,7 @@ bool FloorPass() {
   platform::ClearDrawTarget();
   platform::Present();
   FinishFramePacing();
-  platform::NotePass(-1, GetSecondPasses());
+  platform::NotePass("floor", GetSecondPasses());
   return true;
 }
 

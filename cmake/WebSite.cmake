@@ -9,15 +9,6 @@
 #
 # Included from the browser build's targets; run again at install time with PULSEWAKE_SITE_INSTALL.
 if(NOT PULSEWAKE_SITE_INSTALL)
-  # The page calls the game's layout with its play area's size (web/page.js), and reads and
-  # watches shared runs (web/share.js, src/platform/web/share.cpp).
-  set(site_share_exports "'_pulsewake_run_limit','_pulsewake_run_open','_pulsewake_run_error'"
-      "'_pulsewake_difficulty_label','_pulsewake_run_watch','_pulsewake_run_watching'"
-      "'_pulsewake_run_stop'"
-      "'_pulsewake_run_link','_pulsewake_run_summary'")
-  list(JOIN site_share_exports "," site_share_exports)
-  target_link_options(pulsewake PRIVATE
-    "-sEXPORTED_FUNCTIONS=['_main','_pulsewake_layout',${site_share_exports}]")
   set(PULSEWAKE_SITE_URL "" CACHE STRING
       "Where the site is served from (https://.../), for the whole address of its link preview")
   # The libraries compiled into the wasm ship with their licences (from the dependency prefix).

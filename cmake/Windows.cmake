@@ -63,6 +63,7 @@ function(pulsewake_target_rules)
     src/app/command_line.cpp src/platform/windows/command_line.cpp)
   target_include_directories(pulsewake-cmdline-check PRIVATE src)
   target_link_options(pulsewake-cmdline-check PRIVATE -static)
+  add_dependencies(pulsewake-cmdline-check platform_seam)  # it compiles a platform file itself
 
   # The headless tools, for the tests under Wine (tests/windows/agreement.sh): static like the game,
   # so they run with no DLL beside them. Never installed: the zip holds the game alone.

@@ -6,7 +6,9 @@
 
 Every string literal in the game's rule folders (src/app, src/assets, src/input, src/scenes,
 src/mission, src/results) counts: a text on the screen can only come from one of them, or from
-a number printed through one of their formats. A printf conversion stands for every character
+a number printed through one of their formats. src/share is not read: a shared run's texts (its
+refusal reasons, its summary) are shown by the page and printed by the replay tool, in the
+browser's or terminal's font. A printf conversion stands for every character
 it can print: %d and %i for a sign and the ten digits, %f also the point, a width also the space
 it pads with; %s for nothing, since its argument is another literal. A literal that is never
 drawn (a file name, a message-box text) only adds a few glyphs to the font; one that is drawn
@@ -20,9 +22,6 @@ import re
 import sys
 
 RULE_FOLDERS = ('app', 'assets', 'input', 'scenes', 'mission', 'results')
-# Sources in those folders whose texts never reach the game's picture: a shared run's refusal
-# reasons are shown by the page and printed by the replay tool, in the browser's or terminal's font.
-NEVER_DRAWN = ('app/run_link.cpp', 'app/run_link.h')
 
 # A printf conversion: flags, width, precision, length, type.
 CONVERSION = re.compile(r'%([-+ #0]*)(\d*|\*)(?:\.(\d*|\*))?(hh|h|ll|l|L|j|z|t)?([diouxXfFeEgGcsp%])')
@@ -109,7 +108,7 @@ def game_texts(src):
     for folder in RULE_FOLDERS:
         base = os.path.join(src, folder)
         for name in sorted(os.listdir(base)):
-            if not name.endswith(('.cpp', '.h')) or folder + '/' + name in NEVER_DRAWN:
+            if not name.endswith(('.cpp', '.h')):
                 continue
             with open(os.path.join(base, name), encoding='utf-8') as f:
                 code = f.read()

@@ -19,7 +19,7 @@
   var said = document.getElementById('share-said');
   var header = document.querySelector('header');
   var stage = document.getElementById('stage');
-  var SCENE_TITLE = 1, SCENE_SELECT = 2, SCENE_MISSION = 3, SCENE_RESULT = 4;
+  var SCENE_TITLE = 'title', SCENE_SELECT = 'select', SCENE_MISSION = 'mission', SCENE_RESULT = 'result';
 
   var game = null;        // the game's module, from the gate on
   var gate = null;        // the gate's button and status line while the gate shows

@@ -2,9 +2,11 @@
 // walks, and how far from the drawing area a cursor is taken.
 #pragma once
 
+#include "platform/platform.h"
+
 // The drawing area, in game pixels, whatever the size of the window or screen it is shown on.
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+constexpr int kScreenWidth = platform::kPictureWidth;
+constexpr int kScreenHeight = platform::kPictureHeight;
 
 // The mission's field: from the start zone's left edge to the goal zone's right edge, and exactly
 // one screen high, so the camera only ever moves sideways.

@@ -5,11 +5,11 @@
 #include "app/pacing.h"
 #include "app/palette.h"
 #include "app/random.h"
-#include "app/watch.h"
 #include "assets/assets.h"
 #include "input/mouse.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
+#include "share/watch.h"
 
 void StartGame(bool fullScreen) {
   // Program-start values; a process runs this once, tests once per simulated run.
@@ -53,7 +53,7 @@ bool PumpFrameAndWait() {
 void ShutDownGame() { platform::ShutDown(); }
 
 bool StepOrShutDown() {
-  const int scene = static_cast<int>(GetScene());  // the one this pass runs
+  const char* scene = GetSceneName(GetScene());  // the one this pass runs
   const bool open = PumpFrameAndWait();
   platform::NotePass(scene, GetSecondPasses());
   if (!open) ShutDownGame();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/shell.h"
 #include "driver/replay.h"
 #include "input/mouse.h"
 #include "mission/camera.h"
@@ -14,11 +15,10 @@
 #include "mission/judge.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
-#include "mission/record.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
-#include "app/shell.h"
+#include "share/record.h"
 
 namespace {
 

@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <string>
 
-#include "app/run_link.h"
 #include "driver/replay.h"
+#include "platform/web/page_contract.h"
+#include "share/run_link.h"
 
 namespace {
 
@@ -16,17 +17,14 @@ std::string reason;  // why the latest text was refused; the worker copies it at
 
 }  // namespace
 
-// The longest text worth handing over, as the page's own reader takes it.
-extern "C" int pulsewake_prove_limit() { return static_cast<int>(kMaxRunLinkChars); }
+// What each of these answers is in the contract with the page, which is also what exports them.
+int pulsewake_prove_limit() { return static_cast<int>(kMaxRunLinkChars); }
 
-// The run's difficulty (0..4) when its mission plays as its link says and shows its result; -1
-// when it does not or the link is damaged, -2 when it is from a newer version: the reason is in
-// pulsewake_prove_error.
-extern "C" int pulsewake_prove(const char* text) {
+int pulsewake_prove(const char* text) {
   const RunProof proof = ProveRunText(text ? text : "");
   reason = proof.error;
   if (proof.ok) return proof.record.difficulty;
   return proof.newer ? -2 : -1;
 }
 
-extern "C" const char* pulsewake_prove_error() { return reason.c_str(); }
+const char* pulsewake_prove_error() { return reason.c_str(); }

@@ -11,13 +11,13 @@
 #include <memory>
 #include <sstream>
 
-#include "app/run_link.h"
 #include "app/shell.h"
-#include "app/watch.h"
 #include "mission/flow.h"
 #include "mission/player.h"
-#include "scenes/scene_controller.h"
 #include "platform/headless/headless.h"
+#include "scenes/scene_controller.h"
+#include "share/run_link.h"
+#include "share/watch.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/geometry.h"
-#include "mission/record.h"
 #include "results/score.h"
+#include "share/record.h"
 
 // The longest recording a file may hold: ten hours at 30 passes a second. A file that asks for more
 // is rejected before anything is sized or played by its numbers.

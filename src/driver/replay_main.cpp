@@ -16,14 +16,14 @@
 #include <cstdio>
 #include <string>
 
-#include "app/run_link.h"
 #include "driver/replay.h"
-#include "mission/record.h"
-#include "scenes/select.h"
 #include "platform/headless/headless.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "scenes/select.h"
 #include "share/daily.h"
+#include "share/record.h"
+#include "share/run_link.h"
 
 namespace {
 
@@ -57,10 +57,6 @@ void PrintOutcome(int pass) {
       std::printf("           share as #run=%s\n", text.c_str());
     }
   }
-}
-
-bool IsRunLink(const std::string& argument) {
-  return argument.find("#run=") != std::string::npos || argument.rfind("run=", 0) == 0;
 }
 
 // A shared run's link: its mission watched from the start, and the figures its result shows.

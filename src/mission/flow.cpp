@@ -15,9 +15,9 @@
 #include "mission/judge.h"
 #include "mission/player.h"
 #include "mission/pulses.h"
-#include "mission/record.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
+#include "share/record.h"
 
 namespace {
 

@@ -20,6 +20,11 @@
 
 namespace platform {
 
+// The game's picture, the drawing area every call below draws on, in pixels: the one size the
+// game, every target's window and the page's canvases are laid out by.
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 480;
+
 enum class BlendMode { None = 0, Alpha = 1 };
 enum class PlayType { Once, Loop };
 
@@ -53,10 +58,11 @@ bool PumpEvents();
 //   goes on exactly where it stood, with no passes to catch up. RunLoop never returns to its
 //   caller: main's stack is left and the page keeps the program alive.
 void RunLoop(bool (*pass)());
-// What the pass under way runs (its scene, its place in its span of 30 passes), for a page that
-// measures its passes: the browser hands it with the pass's start and cost to
-// Module.pulsewakePass when the page sets one. Other targets ignore it.
-void NotePass(int scene, int place);
+// What the pass under way runs (its scene's name, its place in its span of 30 passes), for a page
+// that measures its passes: the browser hands it with the pass's start and cost to
+// Module.pulsewakePass when the page sets one, and the name to Module.pulsewakeScene when it
+// changes. `scene` lasts as long as the program (a literal). Other targets ignore it.
+void NotePass(const char* scene, int place);
 
 // --- Drawing (all on the 640x480 back buffer) --------------------------------------------------
 

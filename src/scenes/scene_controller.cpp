@@ -25,6 +25,17 @@ void SetScene(SceneId scene) { currentScene = static_cast<int>(scene); }
 void SetSceneId(int scene) { currentScene = scene; }
 SceneId GetScene() { return static_cast<SceneId>(currentScene); }
 
+const char* GetSceneName(SceneId scene) {
+  switch (scene) {
+    case SceneId::Logo: return "logo";
+    case SceneId::Title: return "title";
+    case SceneId::Select: return "select";
+    case SceneId::Mission: return "mission";
+    case SceneId::Result: return "result";
+  }
+  return "";
+}
+
 int GetFrameCount() { return frameCount; }
 
 void CountFrame() {

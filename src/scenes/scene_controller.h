@@ -6,6 +6,9 @@ enum class SceneId : int { Logo = 0, Title = 1, Select = 2, Mission = 3, Result 
 void ResetSceneController();  // program start: Logo, frameCount 0
 void SetScene(SceneId scene);  // takes effect from the next pass
 SceneId GetScene();
+// The scene's name for whoever watches the passes from outside (a page, a benchmark): "logo",
+// "title", "select", "mission", "result"; "" for an id that is no scene.
+const char* GetSceneName(SceneId scene);
 
 int GetFrameCount();  // passes completed since the loop began; never reset by a new game
 void CountFrame();

@@ -5,9 +5,9 @@
 #include "app/random.h"
 #include "assets/assets.h"
 #include "mission/flow.h"
-#include "mission/record.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
+#include "share/record.h"
 
 namespace {
 

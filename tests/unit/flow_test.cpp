@@ -9,9 +9,9 @@
 #include "app/geometry.h"
 #include "assets/assets.h"
 #include "mission/player.h"
-#include "mission/record.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
+#include "share/record.h"
 #include "support/game_test.h"
 
 namespace {

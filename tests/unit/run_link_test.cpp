@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -12,21 +13,22 @@
 #include <vector>
 
 #include "app/geometry.h"
-#include "app/run_link.h"
-#include "app/run_link_testing.h"
 #include "app/shell.h"
-#include "app/watch.h"
 #include "assets/assets.h"
 #include "driver/replay.h"
 #include "input/mouse.h"
-#include "mission/player.h"
 #include "mission/flow.h"
-#include "mission/record.h"
+#include "mission/player.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "platform/web/page_contract.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
 #include "share/daily.h"
+#include "share/record.h"
+#include "share/run_link.h"
+#include "share/run_link_testing.h"
+#include "share/watch.h"
 
 namespace {
 
@@ -186,10 +188,23 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
 }
 
 TEST(RunLink, TheLinkItsFragmentAndTheBareTextAllNameTheRun) {
-  EXPECT_EQ(RunTextOf("https://example.org/game/index.html#run=AbC-_"), "AbC-_");
-  EXPECT_EQ(RunTextOf("#run=AbC"), "AbC");
-  EXPECT_EQ(RunTextOf("run=AbC"), "AbC");
-  EXPECT_EQ(RunTextOf("AbC"), "AbC");
+  const struct {
+    const char* argument;
+    bool link;  // a link or a fragment, not a bare text (nor a recording's file name)
+    const char* text;
+  } cases[] = {
+      {"https://example.org/game/index.html#run=AbC-_", true, "AbC-_"},
+      {"#run=AbC", true, "AbC"},
+      {"run=AbC", true, "AbC"},
+      {"#run=", true, ""},
+      {"AbC", false, "AbC"},
+      {"tests/data/run=1.replay", false, "tests/data/run=1.replay"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsRunLink(c.argument), c.link) << c.argument;
+    EXPECT_EQ(RunTextOf(c.argument), c.text) << c.argument;
+  }
 }
 
 TEST(RunLink, TheCrcIsZlibs) {
@@ -217,12 +232,16 @@ void ExpectAPlayersSentence(const RunLinkResult& result, const std::string& text
   EXPECT_EQ(result.error.back(), '.') << text << ": " << result.error;
 }
 
+// Refused with that reason, and so told to the page: its code and the player's words.
 void ExpectRefused(const std::string& text, RunLinkRefusal why) {
   const RunLinkResult result = UnpackRunLink(text);
   EXPECT_FALSE(result.ok) << text;
   EXPECT_EQ(NameOf(result.refusal), NameOf(why)) << text << ": " << result.error;
   EXPECT_EQ(result.newer, why == RunLinkRefusal::NewerVersion) << text;
   ExpectAPlayersSentence(result, text);
+  EXPECT_EQ(pulsewake_run_open(text.c_str()), result.newer ? -2 : -1) << text;
+  EXPECT_STREQ(pulsewake_run_refusal(), RunLinkRefusalName(why)) << text;
+  EXPECT_EQ(pulsewake_run_error(), result.error) << text;
 }
 
 const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
@@ -339,14 +358,38 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
       {Text({1, 1, 1, 2, 3}), R::CutShort},
   };
   for (const Case& c : cases) ExpectRefused(c.text, c.why);
-  // The text the cases change is itself sound: what they change is what is refused.
+  // The text the cases change is itself sound: what they change is what is refused, and the page
+  // is told no refusal after one.
   const RunLinkResult sound = UnpackRunLink(Text(Cat(Head(), oneClick)));
   ASSERT_TRUE(sound.ok) << sound.error;
+  EXPECT_EQ(pulsewake_run_open(Text(Cat(Head(), oneClick)).c_str()), 1);
+  EXPECT_STREQ(pulsewake_run_refusal(), "");
+  EXPECT_STREQ(pulsewake_run_error(), "");
   EXPECT_TRUE(sound.record == Record(1, 0x04030201u, 100, {{10, 320, 256}}));
   EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {0x64, 2, 10, 0, 0, 2, 0, 0}))).ok);
   EXPECT_TRUE(UnpackRunLink(Text(Cat(Head(), {1, 1, 1, 0, 0}))).ok);  // all in the first pass
   EXPECT_TRUE(
       UnpackRunLink(Text(Cat(Head(), {0x64, 1, 100, 0x80, 0x89, 0x7A, 0xFF, 0x88, 0x7A}))).ok);
+}
+
+// The page tells refusals apart by their codes: one a refusal, each a word of its own (the
+// enumerator's name), none for a sound text or a value that is no refusal.
+TEST(RunLink, EveryRefusalHasACodeOfItsOwn) {
+  constexpr int kLast = static_cast<int>(RunLinkRefusal::TrailingBytes);
+  std::vector<std::string> seen;
+  for (int i = 1; i <= kLast; ++i) {
+    const std::string code = RunLinkRefusalName(static_cast<RunLinkRefusal>(i));
+    ASSERT_FALSE(code.empty()) << "refusal " << i;
+    EXPECT_TRUE(std::all_of(code.begin(), code.end(), [](char c) {
+      return std::isalpha(static_cast<unsigned char>(c));
+    })) << code;
+    EXPECT_TRUE(std::isupper(static_cast<unsigned char>(code[0]))) << code;
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), code), 0) << code;
+    seen.push_back(code);
+  }
+  EXPECT_STREQ(RunLinkRefusalName(RunLinkRefusal::None), "");
+  EXPECT_STREQ(RunLinkRefusalName(static_cast<RunLinkRefusal>(kLast + 1)), "");
+  EXPECT_STREQ(RunLinkRefusalName(RunLinkRefusal::CrcMismatch), "CrcMismatch");
 }
 
 TEST(RunLink, ARefusalTellsThePlayerTheLimitOrThePlaceThatIsWrong) {
@@ -714,6 +757,35 @@ TEST_F(WatchTest, TheMissionOfTheDayIsTheDaysMissionEveryTryAndItsLinkNamesTheDa
   const WatchedRun again = WatchRecord(record);
   ASSERT_TRUE(again.reachedResult);
   EXPECT_TRUE(again.recorded == record);
+}
+
+// The page's calls on a played mission: its link and summary offered, a damaged link refused by
+// code, and the offered one opened and watched until the viewer stops.
+TEST_F(WatchTest, ThePageIsOfferedTheEndedMissionAndWatchesTheLinkItOpens) {
+  const Played original = PlayStored();
+  ASSERT_TRUE(IsMissionRecordComplete());
+  EXPECT_EQ(pulsewake_run_open("AQ"), -1);
+  EXPECT_STREQ(pulsewake_run_refusal(), "CutShort");
+  const std::string link = pulsewake_run_link();
+  EXPECT_EQ(link, PackRunLink(original.record));
+  EXPECT_STREQ(pulsewake_run_refusal(), "");
+  EXPECT_STREQ(pulsewake_run_error(), "");
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "Easy, cleared: score %d, rank %s", original.outcome.score,
+                GetRankLabel(original.outcome.rankIndex));
+  EXPECT_STREQ(pulsewake_run_summary(), summary);
+
+  EXPECT_EQ(pulsewake_run_watch(), 0);  // nothing opened yet
+  EXPECT_EQ(pulsewake_run_open(link.c_str()), original.record.difficulty);
+  EXPECT_EQ(pulsewake_run_watch(), 1);
+  EXPECT_TRUE(IsWatching());
+  EXPECT_EQ(pulsewake_run_watch(), 0);  // once a link opened
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Mission);
+  pulsewake_run_stop();
+  EXPECT_FALSE(IsWatching());
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Title);
 }
 
 // A mission of the game from its first pass: the difficulty chosen, the countdown run through.

@@ -1,10 +1,11 @@
 // Start-up and the order of a pass (the command line: command_line_test.cpp).
 #include "app/fatal.h"
 #include "app/pacing.h"
-#include "app/watch.h"
+#include "mission/flow.h"
 #include "platform/platform.h"
 #include "scenes/scene_controller.h"
 #include "scenes/scene_controller_testing.h"
+#include "share/watch.h"
 #include "support/game_test.h"
 
 namespace {
@@ -97,6 +98,36 @@ TEST_F(GameTest, TheWholeProgramEndsWithStatusZeroOnceTheWindowIsClosed) {
   EXPECT_FALSE(headless::WindowOpen());
   EXPECT_EQ(headless::PresentCount(), 1);  // the wait text only: no pass ran
   EXPECT_EQ(GetFrameCount(), 0);
+}
+
+// The page is told each pass's scene by name: the scene the pass ran, not the one it leads to.
+TEST_F(GameTest, EachPassNotesTheNameOfTheSceneItRan) {
+  const struct {
+    SceneId scene;
+    const char* name;
+  } scenes[] = {{SceneId::Logo, "logo"},
+                {SceneId::Title, "title"},
+                {SceneId::Select, "select"},
+                {SceneId::Mission, "mission"},
+                {SceneId::Result, "result"}};
+  Start();
+  // The logo's last pass hands over to the title, and is still the logo's.
+  for (int pass = 0; GetScene() == SceneId::Logo; ++pass) {
+    ASSERT_LT(pass, 1000) << "the logo never ends";
+    ASSERT_TRUE(StepOrShutDown());
+    EXPECT_EQ(headless::NotedScene(), "logo");
+  }
+  ASSERT_TRUE(StepOrShutDown());
+  EXPECT_EQ(headless::NotedScene(), "title");
+  SetDifficulty(0);  // as the selection would, for the mission
+  for (const auto& s : scenes) {
+    EXPECT_STREQ(GetSceneName(s.scene), s.name);
+    SetScene(s.scene);
+    ASSERT_TRUE(StepOrShutDown());
+    EXPECT_EQ(headless::NotedScene(), s.name);
+  }
+  EXPECT_STREQ(GetSceneName(static_cast<SceneId>(5)), "");
+  EXPECT_STREQ(GetSceneName(static_cast<SceneId>(-1)), "");
 }
 
 TEST_F(GameTest, AnInvalidSceneEndsTheProgramWithoutPresentingThePass) {

@@ -10,6 +10,6 @@ void RunLoop(bool (*pass)()) {
 }
 
 // Nothing here measures passes from outside: the native benchmarks time them themselves.
-void NotePass(int, int) {}
+void NotePass(const char*, int) {}
 
 }  // namespace platform

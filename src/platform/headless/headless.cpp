@@ -36,6 +36,7 @@ bool closeRequested = false;
 std::string windowStartFailure;
 std::string lastError;
 std::string lastMessageBox;
+std::string notedScene;  // kept apart from the records: noting a pass draws nothing
 std::optional<std::string> rawCommandLine;
 
 int mouseButtons = 0;
@@ -122,6 +123,7 @@ void Reset(int clockStart) {
   windowStartFailure.clear();
   lastError.clear();
   lastMessageBox.clear();
+  notedScene.clear();
   rawCommandLine.reset();
   mouseButtons = 0;
   cursorX = 0;
@@ -193,6 +195,7 @@ int FontSize(int font) {
 }
 
 std::string LastMessageBox() { return lastMessageBox; }
+std::string NotedScene() { return notedScene; }
 bool WindowOpen() { return windowStarted; }
 
 }  // namespace headless
@@ -225,7 +228,7 @@ void RunLoop(bool (*pass)()) {
   }
 }
 
-void NotePass(int, int) {}
+void NotePass(const char* scene, int) { notedScene = scene ? scene : ""; }
 
 void SetDrawTargetBackBuffer() { Note(Make(headless::Call::DrawTarget)); }
 void ClearDrawTarget() { Note(Make(headless::Call::Clear)); }

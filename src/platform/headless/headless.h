@@ -93,5 +93,6 @@ void SetPresentCost(int ms);
 int TextWidthFor(const std::string& text, int fontSize);
 int FontSize(int font);
 std::string LastMessageBox();  // text of the latest box shown, "" if none
+std::string NotedScene();  // the scene the latest NotePass named, "" if none
 
 }  // namespace headless

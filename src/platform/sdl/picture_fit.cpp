@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = platform::kPictureWidth;
+constexpr int kHeight = platform::kPictureHeight;
 constexpr int kWholeMultipleMinPercent = 85;
 
 int ToDevice(int units, double pixelRatio) {

@@ -11,6 +11,8 @@
 // The rectangle is centred; the rest of the space is black.
 #pragma once
 
+#include "platform/platform.h"
+
 namespace platform::sdl {
 
 enum class Scaling { Whole, Sharp, Smooth };
@@ -18,8 +20,8 @@ enum class Scaling { Whole, Sharp, Smooth };
 struct PictureFit {
   int x = 0;  // device pixels from the space's top-left corner
   int y = 0;
-  int width = 640;
-  int height = 480;
+  int width = kPictureWidth;
+  int height = kPictureHeight;
   int factor = 1;
   Scaling scaling = Scaling::Whole;
 };

@@ -15,8 +15,8 @@
 
 namespace platform::sdl {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+constexpr int kScreenWidth = kPictureWidth;
+constexpr int kScreenHeight = kPictureHeight;
 
 // --- Window (window.cpp) -------------------------------------------------------------------------
 SDL_Window* Window();  // nullptr before StartWindow / after ShutDown

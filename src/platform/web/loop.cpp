@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/sdl/sdl_internal.h"
@@ -39,8 +40,9 @@ double lastStart = -1;  // page-clock ms of the latest frame callback, to measur
 double lastEnd = -1;
 
 bool (*loopPass)() = nullptr;
-int notedScene = -1;
+const char* notedScene = "";  // "" when the pass noted none
 int notedPlace = 0;
+const char* lastScene = "";  // the scene of the pass before, as the page was told it
 
 void StandStillOrGoOn() {
   const bool still = hidden || unfocused;
@@ -110,7 +112,7 @@ void OnFrame() {
   if (GameNow() < dueAt - frameInterval / 2) return;
 
   const double start = emscripten_get_now();
-  notedScene = -1;
+  notedScene = "";
   notedPlace = 0;
   const bool open = loopPass();
   const double end = emscripten_get_now();
@@ -119,16 +121,15 @@ void OnFrame() {
   // Module.pulsewakePass); nothing happens otherwise.
   EM_ASM(
       {
-        if (Module.pulsewakePass) Module.pulsewakePass($0, $1, $2, $3, $4);
+        if (Module.pulsewakePass) Module.pulsewakePass($0, $1, UTF8ToString($2), $3, $4);
       },
       start, end - start, notedScene, notedPlace, shown);
   // Each change of scene, for the page's own controls around the game (web/share.js).
-  static int lastScene = -1;
-  if (notedScene != lastScene) {
+  if (std::strcmp(notedScene, lastScene) != 0) {
     lastScene = notedScene;
     EM_ASM(
         {
-          if (Module.pulsewakeScene) Module.pulsewakeScene($0);
+          if (Module.pulsewakeScene) Module.pulsewakeScene(UTF8ToString($0));
         },
         notedScene);
   }
@@ -164,8 +165,8 @@ void RunLoop(bool (*pass)()) {
   emscripten_set_main_loop(OnFrame, 0, 1);
 }
 
-void NotePass(int scene, int place) {
-  notedScene = scene;
+void NotePass(const char* scene, int place) {
+  notedScene = scene ? scene : "";
   notedPlace = place;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/sdl/picture_fit.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/web/page_contract.h"
 #include "platform/web/present.h"
 
 namespace {
@@ -21,8 +22,7 @@ platform::sdl::PictureFit lastFit;
 }  // namespace
 
 // Returns the factor of the fit (0 for an area with nothing to show), for the page's own checks.
-extern "C" EMSCRIPTEN_KEEPALIVE int pulsewake_layout(double cssWidth, double cssHeight,
-                                                     double pixelRatio) {
+int pulsewake_layout(double cssWidth, double cssHeight, double pixelRatio) {
   if (!(pixelRatio > 0) || !std::isfinite(pixelRatio)) pixelRatio = 1.0;
   if (!(cssWidth >= 1) || !(cssHeight >= 1)) return 0;  // hidden or collapsed: keep what is there
   lastFit = platform::sdl::FitPicture(static_cast<int>(cssWidth), static_cast<int>(cssHeight),

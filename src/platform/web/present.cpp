@@ -55,9 +55,9 @@ static_assert(kScreenWidth % 8 == 0, "a row is whole groups of eight pixels");
 
 }  // namespace
 
-// Returns 0 where the canvas gives no 2D context.
-EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width, int height, int factor,
-                                    int scaling), {
+// Returns 0 where the canvas gives no 2D context. The picture is pictureWidth x pictureHeight.
+EM_JS(int, pulsewake_show_picture, (const void* pixels, int pictureWidth, int pictureHeight, int x,
+                                    int y, int width, int height, int factor, int scaling), {
   var canvas = Module.canvas;
   var s = Module.pulsewakeShown;
   if (!s) {
@@ -65,8 +65,8 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
     var context = canvas.getContext('2d', cpu);
     if (!context) return 0;
     var source = document.createElement('canvas');
-    source.width = 640;
-    source.height = 480;
+    source.width = pictureWidth;
+    source.height = pictureHeight;
     s = Module.pulsewakeShown = {
       context: context, source: source, sourceContext: source.getContext('2d', cpu),
       image: null, blownUp: null, blownUpContext: null, factor: 0
@@ -75,7 +75,9 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
   // The ImageData reads the picture where it lies in the module's memory, with no copy between;
   // made again should the memory grow (its old buffer then reads as empty) or the picture move.
   if (!s.image || s.image.data.buffer !== HEAPU8.buffer || s.image.data.byteOffset !== pixels) {
-    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * 480 * 4), 640, 480);
+    var bytes = pictureWidth * pictureHeight * 4;
+    s.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, bytes), pictureWidth,
+                            pictureHeight);
   }
   s.sourceContext.putImageData(s.image, 0, 0);
   var shown = s.source;
@@ -83,13 +85,13 @@ EM_JS(int, pulsewake_show_picture, (const void* pixels, int x, int y, int width,
     // Sharp: every game pixel the same whole number of pixels wide first, then one smoothed step.
     if (s.factor !== factor) {
       s.blownUp = document.createElement('canvas');
-      s.blownUp.width = 640 * factor;
-      s.blownUp.height = 480 * factor;
+      s.blownUp.width = pictureWidth * factor;
+      s.blownUp.height = pictureHeight * factor;
       s.blownUpContext = s.blownUp.getContext('2d', { alpha: false, willReadFrequently: true });
       s.factor = factor;
     }
     s.blownUpContext.imageSmoothingEnabled = false;
-    s.blownUpContext.drawImage(s.source, 0, 0, 640 * factor, 480 * factor);
+    s.blownUpContext.drawImage(s.source, 0, 0, pictureWidth * factor, pictureHeight * factor);
     shown = s.blownUp;
   }
   var c = s.context;
@@ -140,8 +142,8 @@ void ShowPendingPicture() {
   // The canvas as it is now: the page may have resized it since the pass.
   const PictureFit fit = CurrentFit();
   const int scaling = fit.scaling == Scaling::Whole ? 0 : fit.scaling == Scaling::Sharp ? 1 : 2;
-  if (!pulsewake_show_picture(rgba.data(), fit.x, fit.y, fit.width, fit.height, fit.factor,
-                              scaling) &&
+  if (!pulsewake_show_picture(rgba.data(), kScreenWidth, kScreenHeight, fit.x, fit.y, fit.width,
+                              fit.height, fit.factor, scaling) &&
       !reported) {
     reported = true;
     SDL_Log("the canvas gives no 2D context: nothing can be shown");

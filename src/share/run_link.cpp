@@ -1,11 +1,11 @@
-#include "app/run_link.h"
+#include "share/run_link.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "app/geometry.h"
-#include "app/run_link_testing.h"
 #include "share/daily.h"
+#include "share/run_link_testing.h"
 
 namespace {
 
@@ -300,7 +300,7 @@ RunLinkResult UnpackRunLink(const std::string& text) {
 
 const char* RunLinkRefusalName(RunLinkRefusal refusal) {
   switch (refusal) {
-    case RunLinkRefusal::None: return "None";
+    case RunLinkRefusal::None: return "";
     case RunLinkRefusal::Empty: return "Empty";
     case RunLinkRefusal::TooLong: return "TooLong";
     case RunLinkRefusal::CutShort: return "CutShort";
@@ -328,10 +328,22 @@ const char* RunLinkRefusalName(RunLinkRefusal refusal) {
 
 uint32_t RunLinkCrc32(const uint8_t* data, size_t size) { return Crc32(data, size); }
 
-std::string RunTextOf(const std::string& link) {
+namespace {
+
+// Where the run's text starts in a link or its fragment; npos when it names no run.
+size_t RunTextStart(const std::string& link) {
   const std::string mark = "#run=";
   const size_t found = link.find(mark);
-  if (found != std::string::npos) return link.substr(found + mark.size());
-  if (link.rfind("run=", 0) == 0) return link.substr(4);
-  return link;
+  if (found != std::string::npos) return found + mark.size();
+  if (link.rfind("run=", 0) == 0) return 4;
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool IsRunLink(const std::string& link) { return RunTextStart(link) != std::string::npos; }
+
+std::string RunTextOf(const std::string& link) {
+  const size_t start = RunTextStart(link);
+  return start == std::string::npos ? link : link.substr(start);
 }

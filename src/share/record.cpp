@@ -1,4 +1,4 @@
-#include "mission/record.h"
+#include "share/record.h"
 
 #include <cstddef>
 

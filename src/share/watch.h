@@ -3,7 +3,7 @@
 // made in. The player's mouse does nothing until the result shows; from then on it plays again.
 #pragma once
 
-#include "mission/record.h"
+#include "share/record.h"
 
 // Program start: nothing is watched (the mouse's own reset drops the stand-in that watching set).
 void ResetWatching();

@@ -1,4 +1,4 @@
-#include "app/watch.h"
+#include "share/watch.h"
 
 #include <cstddef>
 

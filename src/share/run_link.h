@@ -21,7 +21,7 @@
 
 #include <string>
 
-#include "mission/record.h"
+#include "share/record.h"
 
 constexpr int kRunLinkVersion = 2;  // the newest version this game reads
 // The longest mission a link may hold: ten hours of play at 30 passes a second.
@@ -69,6 +69,11 @@ enum class RunLinkRefusal {
   TrailingBytes,  // bytes left after the last click
 };
 
+// The refusal's code, the enumerator's own name ("CutShort"), the same whatever the words of
+// `error`: for the page and its tests to tell refusals apart. "" for None and for a value that is
+// no refusal.
+const char* RunLinkRefusalName(RunLinkRefusal refusal);
+
 struct RunLinkResult {
   bool ok = false;
   bool newer = false;  // the text is sound but from a newer version of the game
@@ -81,6 +86,8 @@ struct RunLinkResult {
 // before it is checked.
 RunLinkResult UnpackRunLink(const std::string& text);
 
+// Whether the argument is a link to a run or its fragment: "#run=" in it, or "run=" at its start.
+bool IsRunLink(const std::string& linkOrFragment);
 // The part of a link, a fragment ("#run=..." or "run=...") or a bare text that is the run; the
 // whole argument when it names none.
 std::string RunTextOf(const std::string& linkOrFragment);
