@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/geometry.h"
+#include "app/random.h"
 #include "app/shell.h"
 #include "assets/assets.h"
 #include "driver/replay.h"
@@ -786,6 +787,26 @@ TEST_F(WatchTest, ThePageIsOfferedTheEndedMissionAndWatchesTheLinkItOpens) {
   EXPECT_FALSE(IsWatching());
   PumpFrameAndWait();
   EXPECT_EQ(GetScene(), SceneId::Title);
+  EXPECT_STREQ(pulsewake_run_day(), "");  // a run of the player's own choosing
+
+  // The mission of the day: named for the player's date, opened from a day's link, and started
+  // straight from watching another run.
+  EXPECT_EQ(pulsewake_day_mission(2026, 12, 17), 2);
+  EXPECT_EQ(pulsewake_day_mission(2026, 12, 19), 3);
+  EXPECT_EQ(pulsewake_day_mission(2026, 2, 29), -1);
+  EXPECT_EQ(pulsewake_run_open("AojFAgJGxpuscgMhyAaQAyiYB5ADKNgEkAMRyfrQ"), 2);
+  EXPECT_STREQ(pulsewake_run_day(), "2026-12-17");
+  EXPECT_EQ(pulsewake_run_open(link.c_str()), original.record.difficulty);
+  EXPECT_EQ(pulsewake_run_watch(), 1);
+  PumpFrameAndWait();
+  ASSERT_TRUE(IsWatching());
+  EXPECT_EQ(pulsewake_day_start(2026, 2, 29), 0);
+  EXPECT_TRUE(IsWatching());
+  EXPECT_EQ(pulsewake_day_start(2026, 12, 17), 1);
+  EXPECT_FALSE(IsWatching());
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Mission);
+  EXPECT_EQ(GetRandomState(), 0xAC9BC646u);  // the countdown draws nothing from the generator
 }
 
 // A mission of the game from its first pass: the difficulty chosen, the countdown run through.
