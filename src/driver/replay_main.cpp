@@ -21,6 +21,7 @@
 #include "results/score.h"
 #include "scenes/scene_controller.h"
 #include "scenes/select.h"
+#include "share/daily.h"
 #include "share/record.h"
 #include "share/run_link.h"
 
@@ -66,6 +67,10 @@ int ProveRunLink(const std::string& link) {
     return 2;
   }
   const MissionOutcome& outcome = proof.outcome;
+  CalendarDate day;
+  if (proof.record.daily && GetDateOfDayNumber(proof.record.dayNumber, &day)) {
+    std::printf("day %s\n", FormatDailyDate(day).c_str());
+  }
   std::printf("difficulty %s\n", GetDifficultyLabel(proof.record.difficulty));
   std::printf("outcome    %s\n", outcome.cleared ? "cleared" : "caught");
   std::printf("moves      %d\n", proof.watched.moves);

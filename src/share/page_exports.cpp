@@ -7,6 +7,7 @@
 #include "platform/web/page_contract.h"
 #include "results/score.h"
 #include "scenes/select.h"
+#include "share/daily.h"
 #include "share/record.h"
 #include "share/run_link.h"
 #include "share/watch.h"
@@ -18,6 +19,7 @@ bool hasPending = false;
 std::string answer;  // the latest text handed to the page; it copies it at once
 std::string error;  // why the latest link was refused or not offered; empty when it was
 const char* refusal = "";  // the latest link's refusal as its code; "" when it was sound
+std::string openedDay;  // the day the latest link opened names; "" when none
 
 }  // namespace
 
@@ -27,6 +29,11 @@ int pulsewake_run_open(const char* text) {
   const RunLinkResult result = UnpackRunLink(text ? text : "");
   hasPending = result.ok;
   refusal = result.ok ? "" : RunLinkRefusalName(result.refusal);
+  openedDay.clear();
+  CalendarDate day;
+  if (result.ok && result.record.daily && GetDateOfDayNumber(result.record.dayNumber, &day)) {
+    openedDay = FormatDailyDate(day);
+  }
   if (!result.ok) {
     error = result.error;
     return result.newer ? -2 : -1;
@@ -72,4 +79,19 @@ const char* pulsewake_run_summary() {
                 GetRankLabel(outcome.rankIndex));
   answer = text;
   return answer.c_str();
+}
+
+const char* pulsewake_run_day() { return openedDay.c_str(); }
+
+int pulsewake_day_mission(int year, int month, int day) {
+  DailyMission mission;
+  return GetDailyMission(CalendarDate{year, month, day}, &mission) ? mission.difficulty : -1;
+}
+
+int pulsewake_day_start(int year, int month, int day) {
+  const CalendarDate date{year, month, day};
+  if (!IsDailyDate(date)) return 0;
+  hasPending = false;
+  if (IsWatching()) StopWatching();
+  return StartDailyMission(date) ? 1 : 0;
 }

@@ -10,16 +10,26 @@ constexpr size_t kClicksReserved = 512;
 MissionRecord record;
 bool started = false;
 bool complete = false;
+bool nextDaily = false;
+int32_t nextDayNumber = 0;
 
 }  // namespace
 
 void StartMissionRecord(int difficulty, uint32_t randomState) {
   record.difficulty = difficulty;
   record.randomState = randomState;
+  record.daily = nextDaily;
+  record.dayNumber = nextDaily ? nextDayNumber : 0;
+  nextDaily = false;
   record.passes = 0;
   record.clicks.clear();
   started = true;
   complete = false;
+}
+
+void MarkNextMissionDaily(int32_t dayNumber) {
+  nextDaily = true;
+  nextDayNumber = dayNumber;
 }
 
 void RecordMissionClick(int pass, int x, int y) {
@@ -37,6 +47,9 @@ void ResetMissionRecord() {
   // The room is kept: a new mission records without allocating.
   record.difficulty = 0;
   record.randomState = 0;
+  record.daily = false;
+  record.dayNumber = 0;
+  nextDaily = false;
   record.passes = 0;
   record.clicks.clear();
   record.clicks.reserve(kClicksReserved);

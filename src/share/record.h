@@ -23,14 +23,21 @@ struct MissionRecord {
   uint32_t randomState = 0;
   int passes = 0;  // the play pass in which the mission ended (its last click may fall in it)
   std::vector<MissionClick> clicks;
+  // A mission of the day (share/daily.h) names its day, days since 1970-01-01; the difficulty and
+  // state are then that day's.
+  bool daily = false;
+  int32_t dayNumber = 0;
   bool operator==(const MissionRecord& o) const {
-    return difficulty == o.difficulty && randomState == o.randomState && passes == o.passes &&
-           clicks == o.clicks;
+    return difficulty == o.difficulty && randomState == o.randomState && daily == o.daily &&
+           dayNumber == o.dayNumber && passes == o.passes && clicks == o.clicks;
   }
 };
 
-// The mission's first pass: a new record, the last one dropped.
+// The mission's first pass: a new record, the last one dropped. It is the mission of the day given
+// by MarkNextMissionDaily since the last reset, if any.
 void StartMissionRecord(int difficulty, uint32_t randomState);
+// The mission about to start is the mission of this day (days since 1970-01-01).
+void MarkNextMissionDaily(int32_t dayNumber);
 // The click the rules took in this pass, at the cursor they took it at (GetClickTaken).
 void RecordMissionClick(int pass, int x, int y);
 // The pass the judge ended the mission in; the record is complete from here.

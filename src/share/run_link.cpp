@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/geometry.h"
+#include "share/daily.h"
 #include "share/run_link_testing.h"
 
 namespace {
@@ -150,20 +151,31 @@ Refusal ReadFrame(const std::vector<uint8_t>& bytes, size_t* payloadSize) {
             "its check digits do not match (a character was changed, or it was cut short)"};
   }
   if (bytes[0] > kRunLinkVersion) return {RunLinkRefusal::NewerVersion, ""};
-  if (bytes[0] != kRunLinkVersion) {
-    return {RunLinkRefusal::NoVersion, "it names no version of the game"};
-  }
+  if (bytes[0] == 0) return {RunLinkRefusal::NoVersion, "it names no version of the game"};
   *payloadSize = body - 1;
   return {};
 }
 
-// Step three: version 1's record from the bytes between the version and the CRC.
-Refusal ReadRecord(const uint8_t* payload, size_t size, MissionRecord* out) {
-  if (size < static_cast<size_t>(kHeadBytes + 2)) {  // and a byte for each count
-    return {RunLinkRefusal::CutShort, "it is cut short"};
-  }
+// Step three: the record from the bytes between the version and the CRC (version 2: the day
+// first).
+Refusal ReadRecord(int version, const uint8_t* payload, size_t size, MissionRecord* out) {
   MissionRecord record;
   Reader in{payload, 0, size, {}};
+  CalendarDate day;
+  if (version == 2) {
+    uint32_t zigzagDay = 0;
+    if (!in.Varint(&zigzagDay)) return in.refusal;
+    record.daily = true;
+    record.dayNumber = Unzigzag(zigzagDay);
+    if (!GetDateOfDayNumber(record.dayNumber, &day)) {
+      return {RunLinkRefusal::NoSuchDay, "it names a day outside the years " +
+                                             std::to_string(kFirstDailyYear) + " to " +
+                                             std::to_string(kLastDailyYear)};
+    }
+  }
+  if (size - in.at < static_cast<size_t>(kHeadBytes + 2)) {  // and a byte for each count
+    return {RunLinkRefusal::CutShort, "it is cut short"};
+  }
   uint8_t difficulty = 0;
   in.Byte(&difficulty);
   record.difficulty = difficulty;
@@ -176,6 +188,12 @@ Refusal ReadRecord(const uint8_t* payload, size_t size, MissionRecord* out) {
     uint8_t b = 0;
     in.Byte(&b);
     record.randomState |= uint32_t{b} << (8 * i);
+  }
+  DailyMission mission;
+  if (record.daily && (!GetDailyMission(day, &mission) || mission.difficulty != record.difficulty ||
+                       mission.randomState != record.randomState)) {
+    return {RunLinkRefusal::NotThatDaysMission,
+            "it claims the mission of " + FormatDailyDate(day) + ", and holds another mission"};
   }
   uint32_t passes = 0, count = 0;
   if (!in.Varint(&passes) || !in.Varint(&count)) return in.refusal;
@@ -228,7 +246,12 @@ std::string PackRunLink(const MissionRecord& record) {
   // not packed at all.
   if (record.clicks.size() > kMaxRunLinkChars / 4) return "";
   std::vector<uint8_t> bytes;
-  bytes.push_back(static_cast<uint8_t>(kRunLinkVersion));
+  if (record.daily) {
+    bytes.push_back(2);
+    PutVarint(bytes, Zigzag(record.dayNumber));
+  } else {
+    bytes.push_back(1);
+  }
   bytes.push_back(static_cast<uint8_t>(record.difficulty));
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(record.randomState >> (8 * i)));
   PutVarint(bytes, static_cast<uint32_t>(record.passes));
@@ -269,7 +292,7 @@ RunLinkResult UnpackRunLink(const std::string& text) {
   refusal = ReadFrame(bytes, &payloadSize);
   if (refusal.code != RunLinkRefusal::None) return Refuse(refusal);
   RunLinkResult result;
-  refusal = ReadRecord(bytes.data() + 1, payloadSize, &result.record);
+  refusal = ReadRecord(bytes[0], bytes.data() + 1, payloadSize, &result.record);
   if (refusal.code != RunLinkRefusal::None) return Refuse(refusal);
   result.ok = true;
   return result;
@@ -286,6 +309,8 @@ const char* RunLinkRefusalName(RunLinkRefusal refusal) {
     case RunLinkRefusal::CrcMismatch: return "CrcMismatch";
     case RunLinkRefusal::NewerVersion: return "NewerVersion";
     case RunLinkRefusal::NoVersion: return "NoVersion";
+    case RunLinkRefusal::NoSuchDay: return "NoSuchDay";
+    case RunLinkRefusal::NotThatDaysMission: return "NotThatDaysMission";
     case RunLinkRefusal::NoSuchDifficulty: return "NoSuchDifficulty";
     case RunLinkRefusal::NumberTooLarge: return "NumberTooLarge";
     case RunLinkRefusal::NotShortestForm: return "NotShortestForm";

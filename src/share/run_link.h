@@ -11,6 +11,10 @@
 //            varints x and y, each within -kCursorReach..kCursorReach, no click after the
 //            mission's end
 //   4 bytes  CRC-32 (as zlib's) of every byte before it, little-endian
+// Version 2, a mission of the day's (share/daily.h): the version byte 2, then the day as a zigzag
+// varint of days since 1970-01-01 (0001-01-01..9999-12-31), then version 1's bytes from the
+// difficulty on, whose difficulty and state must be that day's. Other runs are written as version 1
+// still, so their links stay as they were.
 // Varints are LEB128 (7 bits a byte, low first), shortest form only. Every later version keeps the
 // first byte and the closing CRC, so a link from a newer game is told apart from a damaged one.
 #pragma once
@@ -19,7 +23,7 @@
 
 #include "share/record.h"
 
-constexpr int kRunLinkVersion = 1;
+constexpr int kRunLinkVersion = 2;  // the newest version this game reads
 // The longest mission a link may hold: ten hours of play at 30 passes a second.
 constexpr int kMaxRunPasses = 10 * 60 * 60 * 30;
 // The longest text taken, well below what browsers and chat programs keep of a link: 24576 bytes.
@@ -50,6 +54,8 @@ enum class RunLinkRefusal {
   NewerVersion,  // sound as far as the frame goes, but of a later format
   NoVersion,  // version 0
   // The record.
+  NoSuchDay,  // a mission of the day's outside the days it has
+  NotThatDaysMission,  // a day's link whose difficulty or state is not that day's
   NoSuchDifficulty,
   NumberTooLarge,  // a varint past 32 bits
   NotShortestForm,  // a varint with a spare zero byte

@@ -59,6 +59,7 @@ void StartWatching(const MissionRecord& record) {
   ResetMission();
   SetDifficulty(record.difficulty);
   SetRandomState(record.randomState);
+  if (record.daily) MarkNextMissionDaily(record.dayNumber);
   SetScene(SceneId::Mission);
   SetMouseStandIn(WatchedMouse);
 }

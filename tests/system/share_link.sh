@@ -47,6 +47,24 @@ run=|holds no run
 run=AQAAAAAAAAD334ip|its mission ends in pass 0, before the first pass of play
 CASES
 
+# A mission of the day's link (the mission of 2026-12-17, played from the title by the unit tests):
+# the tool names the day above the figures; the same run claiming that day with another start, its
+# check digits made anew, is refused.
+daily=AojFAgJGxpuscgMhyAaQAyiYB5ADKNgEkAMRyfrQ
+"$replay" "run=$daily" >"$tmp/out" 2>"$tmp/err" || { cat "$tmp/err"; pw_fail "the day's link was refused"; }
+[ "$(head -2 "$tmp/out")" = "$(printf 'day 2026-12-17\ndifficulty Hard')" ] || { cat "$tmp/out"; pw_fail "the day's link did not name its day"; }
+forged=$(python3 -c '
+import base64, sys, zlib
+text = sys.argv[1]
+body = bytearray(base64.urlsafe_b64decode(text + "=" * (-len(text) % 4))[:-4])
+body[5] ^= 1  # the lowest byte of the random state, after the version, the day and the difficulty
+body += zlib.crc32(bytes(body)).to_bytes(4, "little")
+print(base64.urlsafe_b64encode(bytes(body)).decode().rstrip("="))' "$daily")
+"$replay" "run=$forged" >"$tmp/out" 2>"$tmp/err"; status=$?
+[ $status -eq 2 ] || { cat "$tmp/out" "$tmp/err"; pw_fail "a link claiming the day with another start gave exit $status, not 2"; }
+grep -qF "claims the mission of 2026-12-17" "$tmp/err" || { cat "$tmp/err"; pw_fail "the forged day's link was not named as such"; }
+echo "the day's link names its day; a forged one: $(cat "$tmp/err")"
+
 # Clicking as fast as the game counts clicks (every 2 passes) in the start zone, then walking out
 # until caught: 4800 clicks make a link the tool proves, 5000 are too many for one.
 mission_of() {

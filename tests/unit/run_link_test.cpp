@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/geometry.h"
+#include "app/random.h"
 #include "app/shell.h"
 #include "assets/assets.h"
 #include "driver/replay.h"
@@ -24,6 +25,7 @@
 #include "platform/web/page_contract.h"
 #include "results/score.h"
 #include "scenes/scene_controller.h"
+#include "share/daily.h"
 #include "share/record.h"
 #include "share/run_link.h"
 #include "share/run_link_testing.h"
@@ -71,6 +73,26 @@ std::string Text(std::vector<uint8_t> bytes, bool withCrc = true) {
 // Version 1's fixed head: version, difficulty, random state 0x04030201.
 std::vector<uint8_t> Head(int difficulty = 1) {
   return {1, static_cast<uint8_t>(difficulty), 1, 2, 3, 4};
+}
+
+// Version 2's head for the mission of 2026-12-17 (day 20804, zigzag varint 88 C5 02): Hard, state
+// 0xAC9BC646, as that day's mission is.
+std::vector<uint8_t> DayHead(int difficulty = 2, uint8_t stateLow = 0x46) {
+  return {2, 0x88, 0xC5, 0x02, static_cast<uint8_t>(difficulty), stateLow, 0xC6, 0x9B, 0xAC};
+}
+
+MissionRecord DailyRecord(const char* date, int passes, std::vector<MissionClick> clicks) {
+  CalendarDate day;
+  DailyMission mission;
+  EXPECT_TRUE(ReadDailyDate(date, &day) && GetDailyMission(day, &mission)) << date;
+  MissionRecord r;
+  r.difficulty = mission.difficulty;
+  r.randomState = mission.randomState;
+  r.daily = true;
+  r.dayNumber = GetDayNumber(day);
+  r.passes = passes;
+  r.clicks = std::move(clicks);
+  return r;
 }
 
 std::vector<uint8_t> Cat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
@@ -128,6 +150,10 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
              {{10, -kCursorReach, kCursorReach}, {12, kCursorReach, -kCursorReach}}),
       Record(4, 7, 5000, {{3, 0, 0}, {5, -1, -1}, {4999, 1, 1}}),
       ManyClicks(),
+      // Missions of the day, the first and last days the rule has among them.
+      DailyRecord("2026-12-17", 900, {{5, 10, 20}}),
+      DailyRecord("0001-01-01", kFirstPlayPass, {}),
+      DailyRecord("9999-12-31", 40, {{39, -5, 479}}),
   };
   for (const MissionRecord& record : records) {
     const std::string text = PackRunLink(record);
@@ -149,6 +175,13 @@ TEST(RunLink, EveryKindOfRecordComesBackExactly) {
       UnpackRunLink(Text(Cat(Head(2), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
   ASSERT_TRUE(made.ok) << made.error;
   EXPECT_TRUE(made.record == Record(2, 0x04030201u, 400, {{5, 640, -2}})) << made.record.passes;
+  const RunLinkResult daily =
+      UnpackRunLink(Text(Cat(DayHead(), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
+  ASSERT_TRUE(daily.ok) << daily.error;
+  EXPECT_TRUE(daily.record == DailyRecord("2026-12-17", 400, {{5, 640, -2}}));
+  // Other runs keep version 1, so their links are what they always were.
+  EXPECT_EQ(PackRunLink(Record(2, 0x04030201u, 400, {{5, 640, -2}})),
+            Text(Cat(Head(2), {0x90, 0x03, 1, 0x05, 0x80, 0x0A, 0x03})));
   // A few dozen clicks make a few hundred characters.
   std::vector<MissionClick> dozens;
   for (int i = 0; i < 40; ++i) dozens.push_back({20 + 17 * i, 600 - i, 200 + 3 * i});
@@ -289,9 +322,17 @@ TEST(RunLink, TextsThatAskForTooMuchOrAreOfAnotherVersionAreRefused) {
       {"AQ==", R::BadCharacter},
       {Text(Cat(Head(), oneClick)) + "=", R::BadCharacter},
       {Text(Cat(Head(), oneClick)).insert(3, " "), R::BadCharacter},
-      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)), R::NewerVersion},
+      {Text(Cat({3, 1, 1, 2, 3, 4}, oneClick)), R::NewerVersion},
       {Text({9}), R::NewerVersion},  // a later format may hold anything at all
       {Text(Cat({0, 1, 1, 2, 3, 4}, oneClick)), R::NoVersion},
+      // A mission of the day's: a day the rule has not, or another mission than the day's.
+      {Text(Cat({2, 0xC2, 0x82, 0xE6, 0x02, 1, 1, 2, 3, 4}, oneClick)), R::NoSuchDay},
+      {Text(Cat({2, 0xF5, 0xE4, 0x57, 0, 1, 2, 3, 4}, oneClick)), R::NoSuchDay},
+      {Text(Cat(DayHead(1), oneClick)), R::NotThatDaysMission},
+      {Text(Cat(DayHead(2, 0x47), oneClick)), R::NotThatDaysMission},
+      {Text(Cat(DayHead(7), oneClick)), R::NoSuchDifficulty},
+      {Text({2, 0x88, 0xC5}), R::CutShort},
+      {Text(DayHead()), R::CutShort},
       {Text(Cat(Head(), oneClick), false), R::CrcMismatch},
       {Text(Cat(Head(5), oneClick)), R::NoSuchDifficulty},
       {Text(Cat(Head(255), oneClick)), R::NoSuchDifficulty},
@@ -363,10 +404,14 @@ TEST(RunLink, ARefusalTellsThePlayerTheLimitOrThePlaceThatIsWrong) {
        "damaged: it is longer than 32768 characters, more than any run needs."},
       {Text(Cat(Head(), oneClick)).insert(3, " "),
        "damaged: character 4 cannot be part of a link to a run."},
-      {Text(Cat({2, 1, 1, 2, 3, 4}, oneClick)),
+      {Text(Cat({3, 1, 1, 2, 3, 4}, oneClick)),
        "This link to a shared run is from a newer version of Pulsewake. "
        "Reload the page to get the newest version."},
       {Text(Cat(Head(5), oneClick)), "it asks for difficulty 5, and there are only 0 to 4."},
+      {Text(Cat(DayHead(1), oneClick)),
+       "it claims the mission of 2026-12-17, and holds another mission."},
+      {Text(Cat({2, 0xC2, 0x82, 0xE6, 0x02, 1, 1, 2, 3, 4}, oneClick)),
+       "it names a day outside the years 1 to 9999."},
       {Text(Cat(Head(255), oneClick)), "it asks for difficulty 255, and there are only 0 to 4."},
       {Text(Cat(Head(), {0xC1, 0xF5, 0x41, 0})),
        "its mission lasts longer than 1080000 passes (10 hours)."},
@@ -662,6 +707,59 @@ TEST_F(WatchTest, TheCommandLinesProofAgreesWithThePlayedRunAndCatchesAForgedOne
   EXPECT_FALSE(cut.reachedResult && cut.recorded == shortened);
 }
 
+// The mission of the day, started from the title: its countdown, its difficulty and state, a few
+// clicks into a catch; its record names the day, its link is version 2 and proves the same run,
+// and a second try is the same mission again.
+TEST_F(WatchTest, TheMissionOfTheDayIsTheDaysMissionEveryTryAndItsLinkNamesTheDay) {
+  StartGame(false);
+  SetScene(SceneId::Title);
+  for (int pass = 0; pass < 20; ++pass) PumpFrameAndWait();
+  const SceneId before = GetScene();
+  EXPECT_FALSE(StartDailyMission(CalendarDate{2026, 2, 29}));  // no such date: nothing changes
+  EXPECT_EQ(GetScene(), before);
+
+  MissionRecord tries[2];
+  for (MissionRecord& kept : tries) {
+    ASSERT_TRUE(StartDailyMission(CalendarDate{2026, 12, 17}));
+    PumpFrameAndWait();
+    ASSERT_EQ(GetScene(), SceneId::Mission);
+    EXPECT_GT(GetCountdown(), 0);  // the usual countdown first
+    EXPECT_EQ(platform::IsSoundPlaying(GetMusicHard()), 1);
+    for (int pass = 0; pass < 3000 && GetScene() == SceneId::Mission; ++pass) {
+      headless::SetMouse(pass % 40 == 0 ? 1 : 0, 300 + pass % 200, 200);
+      PumpFrameAndWait();
+    }
+    ASSERT_TRUE(IsMissionRecordComplete());
+    kept = GetMissionRecord();
+    ResetAllScenes();
+    SetScene(SceneId::Title);
+    PumpFrameAndWait();
+  }
+  const MissionRecord& record = tries[0];
+  EXPECT_TRUE(record.daily);
+  EXPECT_EQ(record.dayNumber, 20804);
+  EXPECT_EQ(record.difficulty, 2);
+  EXPECT_EQ(record.randomState, 0xAC9BC646u);
+  EXPECT_EQ(tries[1].randomState, record.randomState);
+  ASSERT_FALSE(record.clicks.empty());
+
+  const std::string text = PackRunLink(record);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text, "AojFAgJGxpuscgMhyAaQAyiYB5ADKNgEkAMRyfrQ");  // its clicks, its catch
+  const RunProof proof = ProveRunText(text);
+  ASSERT_TRUE(proof.ok) << proof.error;
+  EXPECT_TRUE(proof.record == record);
+  EXPECT_EQ(proof.outcome.score, GetMissionOutcome().score);
+  // A run of another start that claims the day is never offered as that day's.
+  MissionRecord forged = record;
+  forged.randomState ^= 1u;
+  EXPECT_EQ(PackRunLink(forged), "");
+  // Watched again, the record is the day's too, so its link is the same link.
+  const WatchedRun again = WatchRecord(record);
+  ASSERT_TRUE(again.reachedResult);
+  EXPECT_TRUE(again.recorded == record);
+}
+
 // The page's calls on a played mission: its link and summary offered, a damaged link refused by
 // code, and the offered one opened and watched until the viewer stops.
 TEST_F(WatchTest, ThePageIsOfferedTheEndedMissionAndWatchesTheLinkItOpens) {
@@ -689,6 +787,26 @@ TEST_F(WatchTest, ThePageIsOfferedTheEndedMissionAndWatchesTheLinkItOpens) {
   EXPECT_FALSE(IsWatching());
   PumpFrameAndWait();
   EXPECT_EQ(GetScene(), SceneId::Title);
+  EXPECT_STREQ(pulsewake_run_day(), "");  // a run of the player's own choosing
+
+  // The mission of the day: named for the player's date, opened from a day's link, and started
+  // straight from watching another run.
+  EXPECT_EQ(pulsewake_day_mission(2026, 12, 17), 2);
+  EXPECT_EQ(pulsewake_day_mission(2026, 12, 19), 3);
+  EXPECT_EQ(pulsewake_day_mission(2026, 2, 29), -1);
+  EXPECT_EQ(pulsewake_run_open("AojFAgJGxpuscgMhyAaQAyiYB5ADKNgEkAMRyfrQ"), 2);
+  EXPECT_STREQ(pulsewake_run_day(), "2026-12-17");
+  EXPECT_EQ(pulsewake_run_open(link.c_str()), original.record.difficulty);
+  EXPECT_EQ(pulsewake_run_watch(), 1);
+  PumpFrameAndWait();
+  ASSERT_TRUE(IsWatching());
+  EXPECT_EQ(pulsewake_day_start(2026, 2, 29), 0);
+  EXPECT_TRUE(IsWatching());
+  EXPECT_EQ(pulsewake_day_start(2026, 12, 17), 1);
+  EXPECT_FALSE(IsWatching());
+  PumpFrameAndWait();
+  EXPECT_EQ(GetScene(), SceneId::Mission);
+  EXPECT_EQ(GetRandomState(), 0xAC9BC646u);  // the countdown draws nothing from the generator
 }
 
 // A mission of the game from its first pass: the difficulty chosen, the countdown run through.

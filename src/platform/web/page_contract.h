@@ -62,6 +62,16 @@ void pulsewake_run_stop();
 const char* pulsewake_run_link();
 // The ended mission in words: "Easy, cleared: score 893, rank A"; "" while there is none.
 const char* pulsewake_run_summary();
+// The day the link just opened names, "2026-12-17", when it is a run of that day's mission; ""
+// for any other link and before one is opened.
+const char* pulsewake_run_day();
+
+// The mission of the day for a date of the player's own calendar (share/daily.h): its difficulty,
+// 0..3; -1 for a date the rule has not.
+int pulsewake_day_mission(int year, int month, int day);
+// Starts that mission from the next pass with its countdown, ending any run being watched: 1; 0,
+// with nothing changed, for a date the rule has not.
+int pulsewake_day_start(int year, int month, int day);
 
 // exports: pulsewake-prove
 
