@@ -1,5 +1,5 @@
 // The worker's side of a shared run's proof (--post-js of the pulsewake-prove module; the page's
-// web/share.js starts it and asks). Each message is a link's text; each answer is
+// web/page/share-proof.js starts it and asks). Each message is a link's text; each answer is
 // { difficulty, error, ms }: the run's difficulty (0..4) when it plays as its link says, otherwise
 // -1 (-2 for a newer version) and the reason, and how long the proof took.
 'use strict';
