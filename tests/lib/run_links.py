@@ -24,6 +24,28 @@ def text_of(address):
     return None if at < 0 else address[at + len(RUN):]
 
 
+def _varint(data, at):
+    value = shift = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if not byte & 0x80:
+            return value, at
+
+
+def head(text):
+    """What a run's text starts with: (version, day, difficulty, state), `day` the days since
+    1970-01-01 of a mission of the day's run (version 2), None for another (version 1)."""
+    data = base64.urlsafe_b64decode(text + '=' * (-len(text) % 4))
+    day, at = None, 1
+    if data[0] == 2:
+        zigzag, at = _varint(data, 1)
+        day = (zigzag >> 1) ^ -(zigzag & 1)
+    return data[0], day, data[at], int.from_bytes(data[at + 1:at + 5], 'little')
+
+
 def damaged(text):
     """`text` with one character changed in its middle: its checksum no longer matches."""
     return text[:10] + ('B' if text[10] == 'A' else 'A') + text[11:]

@@ -10,11 +10,13 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST) served from a sub-path:
     then a sharp size after the window is resized);
   - a click on the title opens the selection, a click on CantClear starts a mission, and the mission
     plays on (the countdown ends, pulses show on the field, a step in the start zone);
+  - the header's "Today's mission" button starts the day's mission over it, which plays on too;
   - no script error: the page's own error handler never showed its note, and nothing reached the
     console's error channel or the window's error event (recorded from the gate on).
 Skips (77) when WebKitWebDriver, MiniBrowser, Xvfb or the build is missing.
 """
 import os
+import re
 import sys
 import time
 
@@ -76,6 +78,20 @@ def test():
             raise
 
 
+def under_way(w):
+    """The mission plays: the red rings of pulses about to grow on the field, and a step."""
+    w.wait_for('pulses on the field after the countdown', 90, lambda: (
+        lambda p: screens.is_mission(p) and count(p, FIELD, RED) > 100)(w.shot()))
+    before = w.shot()
+    w.press(40, 240)  # a step inside the start zone, where no pulse grows
+    time.sleep(1)
+    after = w.shot()
+    if not screens.is_mission(after):
+        raise Failure('the mission ended after one step in the start zone')
+    if before[2] == after[2]:
+        raise Failure('the mission\'s picture stood still')
+
+
 def flow(w):
     if True:
         log('-- WebKitGTK %s (MiniBrowser) through WebKitWebDriver, on Xvfb'
@@ -114,18 +130,20 @@ def flow(w):
         w.wait_for('a countdown', 30, lambda: screens.is_countdown(w.shot()))
         log('  countdown shown')
         # Under way: the HUD, and the red rings of pulses about to grow on the field.
-        w.wait_for('pulses on the field after the countdown', 90, lambda: (
-            lambda p: screens.is_mission(p) and count(p, FIELD, RED) > 100)(w.shot()))
-        before = w.shot()
-        w.press(40, 240)  # a step inside the start zone, where no pulse grows
-        time.sleep(1)
-        after = w.shot()
-        if not screens.is_mission(after):
-            raise Failure('the mission ended after one step in the start zone')
-        if before[2] == after[2]:
-            raise Failure('the mission\'s picture stood still')
+        under_way(w)
         log('  mission under way: pulses on the field, a step taken, the picture moves on')
         picture_matches_rule(w, 'mission')
+
+        said = w.js('document.getElementById("today").hidden ? "" : '
+                    'document.getElementById("today").textContent')
+        if not re.match(r"Today's mission: (Easy|Normal|Hard|Extra)$", said):
+            raise Failure('the header offers %r for today\'s mission' % said)
+        x, y = w.js('(function(){var r=document.getElementById("today").getBoundingClientRect();'
+                    'return [r.left + r.width / 2, r.top + r.height / 2];})()')
+        w.click_page(x, y)
+        w.wait_for('today\'s countdown', 30, lambda: screens.is_countdown(w.shot()))
+        under_way(w)
+        log('  %r: its countdown, then the mission plays on' % said)
 
         errors = w.js('window.__errors')
         if errors:

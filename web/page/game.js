@@ -141,7 +141,15 @@
       watch: function () { return !!Module._pulsewake_run_watch(); },
       stop: function () { Module._pulsewake_run_stop(); },
       link: function () { return text('pulsewake_run_link'); },
-      summary: function () { return text('pulsewake_run_summary'); }
+      summary: function () { return text('pulsewake_run_summary'); },
+      // The day the opened text's run is the mission of ("2026-12-17"), or '' for another run.
+      day: function () { return text('pulsewake_run_day'); }
+    },
+    // The mission of the day, for a date of the player's calendar (month 1..12): its difficulty
+    // (-1 for a date the game has none for), and starting it from the next pass.
+    day: {
+      mission: function (year, month, day) { return Module._pulsewake_day_mission(year, month, day); },
+      start: function (year, month, day) { return !!Module._pulsewake_day_start(year, month, day); }
     }
   };
 })();

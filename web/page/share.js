@@ -16,7 +16,16 @@
   var offered = null;  // the text of the proved run the page offers (the gate's or the button's)
   var watching = null;  // the text of the run being watched
 
-  function label(difficulty) { return 'Watch a shared run: ' + run.label(difficulty); }
+  var MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+                'September', 'October', 'November', 'December'];
+
+  // The offer's words; a run of a day's mission names the day (`day` as run.day() gives it).
+  function label(difficulty, day) {
+    var date = /^\d{4}-(\d\d)-(\d\d)$/.exec(day);
+    if (!date) return 'Watch a shared run: ' + run.label(difficulty);
+    return 'Watch a run of the mission of ' + Number(date[2]) + ' ' + MONTHS[Number(date[1]) - 1] +
+           ': ' + run.label(difficulty);
+  }
 
   // --- The gate: the run named on it once proved, or why not, and the game offered instead. ------
   function gateShows(words, kind, buttonWords) {
@@ -33,7 +42,7 @@
       gateShows('', '', gateLabel);
       return;
     }
-    var difficulty = run.open(text);
+    var difficulty = run.open(text), day = run.day();
     if (difficulty < 0) {
       // The link stays in the address until the player chooses: a newer version's is watched
       // after a reload. One beyond the limit is no run of any version, and an address of megabytes
@@ -48,7 +57,7 @@
       if (!gate || page.runText() !== text) return;
       if (result.difficulty === difficulty) {
         offered = text;
-        gateShows('', '', label(difficulty));
+        gateShows('', '', label(difficulty, day));
       } else {
         gateShows(result.error + '\nYou can play the game instead.', 'error', 'Play Pulsewake');
       }
@@ -75,7 +84,7 @@
       return;
     }
     offered = null;
-    var difficulty = run.open(text);
+    var difficulty = run.open(text), day = run.day();
     if (difficulty < 0) {
       page.stopProof();
       page.say(run.error());
@@ -89,7 +98,7 @@
         return;
       }
       offered = text;
-      watchButton.textContent = label(difficulty);
+      watchButton.textContent = label(difficulty, day);
       watchButton.hidden = false;
       page.say('');
     });
@@ -157,20 +166,24 @@
       gateLabel = startButton.textContent;
       readOnGate();
     },
-    // The game has started (no pass has run yet): the proved run is watched; otherwise the game is
-    // the player's own, and the link is dropped.
-    started: function () {
+    // The game has started (no pass has run yet): the proved run is watched, unless the player
+    // chose their own game (`own`, today's mission); otherwise the link is dropped.
+    started: function (own) {
       gate = null;
       running = true;
       pulsewake.on('scene', onScene);
       var text = offered;
-      if (text !== null && page.runText() === text && run.open(text) >= 0 && run.watch()) {
+      if (!own && text !== null && page.runText() === text && run.open(text) >= 0 && run.watch()) {
         startWatching(text);
         return;
       }
       offered = null;
       page.stopProof();
       page.dropRun();
+    },
+    // The player starts a mission of their own: the run being watched (the game stops it) is over.
+    leave: function () {
+      if (watching !== null) endWatching();
     }
   };
 })(page);

@@ -51,6 +51,7 @@
     el.start.hidden = false;
     // A shared run's link names the run on the gate, or says why it cannot be watched.
     page.share.gate(el.start, el.status);
+    page.today.gate();
     el.cover.className = 'gate';
     // The gate's click (or Enter, Space on its button) unlocks sound and starts the game; it is
     // not a click of the game, which sees only what happens on the canvas afterwards.
@@ -65,11 +66,14 @@
     page.showControls();
     page.started = true;
     page.inFront();
+    var today = page.today.started();
     pulsewake.main();
     // The game's window now exists: give it the play area's size.
     page.layout();
-    // A shared run's mission starts now, before the game's first pass.
-    page.share.started();
+    // A shared run's mission, or today's where the click was on its button, starts now, before the
+    // game's first pass.
+    page.share.started(today);
+    if (today) page.today.play();
     page.startSound();
   }
 
