@@ -11,18 +11,12 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 # shellcheck source=tests/lib/check.sh
 source tests/lib/check.sh
+# shellcheck source=tests/lib/copies.sh
+source tests/lib/copies.sh
 pw_need cmake git
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || pw_skip "not a git checkout: no tracked files to copy"
 
-work=$(mktemp -d /tmp/pulsewake-seam.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-fresh() {  # fresh NAME: a new copy of the tracked files in $work/NAME
-    mkdir "$work/$1" || pw_fail "cannot make $work/$1"
-    git ls-files -z | tar -c --null -T - -f - | tar -x -C "$work/$1" || pw_fail "could not copy the tracked files"
-}
-configure() {  # configure NAME: the linux preset in that copy, its output in $work/NAME.log
-    (cd "$work/$1" && cmake --preset linux) >"$work/$1.log" 2>&1
-}
+pw_copies seam
 seam() {  # seam NAME: builds the check alone in a configured copy, its output in $work/NAME.build.log
     (cd "$work/$1" && cmake --build build --target platform_seam) >"$work/$1.build.log" 2>&1
 }

@@ -15,14 +15,14 @@ set -u
 cd "$(dirname "$0")/../.." || exit 1
 # shellcheck source=tests/lib/check.sh
 source tests/lib/check.sh
+# shellcheck source=tests/lib/copies.sh
+source tests/lib/copies.sh
 pw_need cmake git
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 || pw_skip "not a git checkout: no tracked files to copy"
 
-work=$(mktemp -d /tmp/pulsewake-presets.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+pw_copies presets
+fresh src
 src=$work/src
-mkdir "$src"
-git ls-files -z | tar -c --null -T - -f - | tar -x -C "$src" || pw_fail "could not copy the tracked files"
 # Only what each case gives: no prefix from the caller's environment, the generator whose files
 # are read below.
 unset PULSEWAKE_DEPS_PREFIX
