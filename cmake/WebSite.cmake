@@ -103,6 +103,8 @@ set(SITE_URL "${site_url}")
 if(SITE_URL AND NOT SITE_URL MATCHES "/$")
   string(APPEND SITE_URL "/")
 endif()
+# The start cover shows the game's title screen (made by tools/web-cover.sh) until the game starts.
+site_file(COVER "${site_source}/web/cover.webp" cover webp)
 site_file(ICON "${site_source}/web/icon.svg" icon svg)
 # The installed page's icons (made by tools/web-icons.sh) and its manifest, which names them.
 site_file(ICON192 "${site_source}/web/icon-192.png" icon png)
@@ -116,8 +118,8 @@ set(HOME_ICON "${ICON192}")
 # (service-worker.js?build=<id>), by which the worker knows its own build's page.
 set(site_kept "")
 set(FILES "")
-foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${PROVE} ${PREVIEW} ${ICON} ${ICON192} ${ICON512}
-             ${MANIFEST})
+foreach(name ${JS} ${WASM} ${DATA} ${PAGE} ${STYLE} ${PROVE} ${PREVIEW} ${COVER} ${ICON} ${ICON192}
+             ${ICON512} ${MANIFEST})
   string(APPEND site_kept "${name}\n")
   if(FILES)
     string(APPEND FILES ", ")

@@ -3,6 +3,7 @@
   'use strict';
   var el = page.el, body = document.body;
   var turnNote = document.getElementById('turn');
+  var coverPicture = document.getElementById('cover-picture');
   var framed = (function () { try { return window.top !== window; } catch (e) { return true; } })();
 
   // Lays the page out again; the parts around the game call it when they change the play area.
@@ -12,7 +13,15 @@
     body.classList.toggle('bare', framed || window.innerHeight < 560 || window.innerWidth < 640);
     // A phone held upright shows a strip of the picture: turning it gives a bigger one.
     turnNote.hidden = !(page.touch && window.innerHeight > window.innerWidth);
-    pulsewake.layout(el.stage.clientWidth, el.stage.clientHeight, window.devicePixelRatio || 1);
+    if (pulsewake.layout(el.stage.clientWidth, el.stage.clientHeight, window.devicePixelRatio || 1)) {
+      // The cover's picture takes the canvas' place as the program gave it (the stylesheet's rule
+      // knows only the usual pixel ratios, and not a frame).
+      var from = el.canvas.style, to = coverPicture.style;
+      to.left = from.left;
+      to.top = from.top;
+      to.width = from.width;
+      to.height = from.height;
+    }
     placeControls();
     page.placePaused();
   };
