@@ -4,7 +4,7 @@
 #   play      build and play the game (tools/play.sh, tools/build-deb.sh's build)
 #   unit      play, the GoogleTest suites and the style check (labels unit, sdl, sanitize, style)
 #   system    unit, and the real binary under Xvfb (label system, tools/take-screenshots.sh)
-#   browsers  the browsers and drivers the page's tests use (label web)
+#   browsers  the browsers and drivers the page's tests use (label web), and npm's Lighthouse
 #   web       the WebAssembly build (tools/build-web.sh)
 #   windows   the Windows build (tools/build-windows.sh) and Wine (label windows)
 #   deb       the Debian package (tools/build-deb.sh)
@@ -50,3 +50,22 @@ done
 . "$(dirname "$0")/lib/env.sh"
 mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | sort -u)
 pw_need_packages "${wanted[@]}"
+
+# The page's Lighthouse audit (tests/web/web_lighthouse.py) runs npm's Lighthouse, pinned (later
+# versions want a newer Node than Debian's), kept outside the checkout and fetched from npm's
+# registry only when that version is not there. Without it that test skips, so a machine offline
+# still runs the rest.
+if [[ " $* " == *" browsers "* ]]; then
+  lighthouse=${PULSEWAKE_LIGHTHOUSE:-$HOME/.cache/pulsewake-npm/lighthouse}
+  lighthouse_version=12.2.3
+  command -v node >/dev/null || pw_need_packages nodejs
+  if [ "$(node -p "require('$lighthouse/node_modules/lighthouse/package.json').version" 2>/dev/null)" \
+       != "$lighthouse_version" ]; then
+    # A node from elsewhere brings its own npm; Debian's is the package.
+    command -v npm >/dev/null || pw_need_packages npm
+    echo "Installing: lighthouse@$lighthouse_version (npm) in $lighthouse" >&2
+    mkdir -p "$lighthouse"
+    npm install --prefix "$lighthouse" --save-exact --no-audit --no-fund "lighthouse@$lighthouse_version" >&2 ||
+      echo "install-deps: npm could not install lighthouse@$lighthouse_version: web.lighthouse will skip" >&2
+  fi
+fi
