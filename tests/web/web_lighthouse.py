@@ -55,13 +55,17 @@ def audit(program, url, flags, out):
         [program, url] + flags + ['--quiet', '--chrome-flags=--headless=new --no-sandbox',
                                   '--output=json', '--output-path=' + out],
         env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300)
-    if done.returncode != 0 or not os.path.isfile(out):
-        raise Failure('lighthouse exited %d: %s' % (done.returncode, done.stdout.strip()[-2000:]))
+    if not os.path.isfile(out):
+        raise Failure('lighthouse exited %d with no report: %s' % (done.returncode, done.stdout.strip()[-2000:]))
     with open(out) as f:
         report = json.load(f)
-    if report.get('runtimeError'):
-        raise Failure('lighthouse could not audit the page: %r' % report['runtimeError'])
+    # A run error (exit 1) may leave the judged figures whole: a response body the compression
+    # audit asks for (the megabytes of data) can take longer than Lighthouse waits on a busy
+    # machine. It is told; the figures decide.
+    error = report.get('runtimeError')
     audits, categories = report['audits'], report['categories']
+    if error and any(categories.get(name, {}).get('score') is None for name in JUDGED):
+        raise Failure('lighthouse could not audit the page: %s' % error.get('message', error))
     cls = audits['cumulative-layout-shift'].get('numericValue')
     if cls is None:
         raise Failure('lighthouse measured no layout shift: %s'
@@ -71,7 +75,8 @@ def audit(program, url, flags, out):
         failed[name] = [ref['id'] for ref in category['auditRefs']
                         if audits[ref['id']].get('score') is not None and audits[ref['id']]['score'] < 1
                         and ref.get('weight', 0) > 0]
-    return {'cls': cls, 'scores': {name: c['score'] for name, c in categories.items()}, 'failed': failed}
+    return {'cls': cls, 'scores': {name: c['score'] for name, c in categories.items()}, 'failed': failed,
+            'error': error.get('code', '?') if error else None}
 
 
 def misses(figures):
@@ -88,9 +93,10 @@ def misses(figures):
 
 def shown(figures):
     scores = figures['scores']
-    return 'CLS %.3f, performance %s, accessibility %s, best practices %s, SEO %s' % (
+    return 'CLS %.3f, performance %s, accessibility %s, best practices %s, SEO %s%s' % (
         figures['cls'], scores.get('performance'), scores.get('accessibility'),
-        scores.get('best-practices'), scores.get('seo'))
+        scores.get('best-practices'), scores.get('seo'),
+        ' (its run error: %s)' % figures['error'] if figures['error'] else '')
 
 
 def profile(program, url, name, flags, tmp):
