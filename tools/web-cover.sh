@@ -3,14 +3,15 @@
 # on the SDL platform (tools/title_shot.cpp, its first ring grown to a fixed radius), stored as
 # lossless WebP (a few KB). Run it again whenever the title screen changes, and commit the result.
 #
-#   bash tools/web-cover.sh           # builds the tool (the linux preset, build/) and writes the picture
-#   bash tools/web-cover.sh --check [FILE]   # exit 1 when the committed picture's (or FILE's) pixels
-#                                            # differ from a fresh draw
+#   bash tools/web-cover.sh                  # builds the tool (linux preset, build/), writes it
+#   bash tools/web-cover.sh --check [FILE]   # exit 1 where the committed picture's (or FILE's)
+#                                            # pixels differ from a fresh draw
 #
 # PULSEWAKE_BUILD_DIR names a build that has tools/pulsewake-title-shot already (the tests' own):
 # nothing is built or installed then, and a missing tool or Pillow exits 77.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib/env.sh
 . tools/lib/env.sh
 out=web/cover.webp
 # The title's pass drawn: the first ring, grown from the centre, under its first credit line.
@@ -25,7 +26,8 @@ esac
 if [ -n "${PULSEWAKE_BUILD_DIR:-}" ]; then
   tool=$PULSEWAKE_BUILD_DIR/tools/pulsewake-title-shot
   [ -x "$tool" ] || { echo "web-cover: no $tool (build the linux preset)"; exit 77; }
-  /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "web-cover: python3-pil is not installed"; exit 77; }
+  /usr/bin/python3 -c 'import PIL' 2>/dev/null ||
+    { echo "web-cover: python3-pil is not installed"; exit 77; }
 else
   bash tools/install-deps.sh unit
   pw_need_packages python3-pil
