@@ -30,7 +30,7 @@ import screens  # noqa: E402
 import session  # noqa: E402
 from browser import Failure  # noqa: E402
 from session import DIST, log  # noqa: E402
-from web_share import crop, revealed, start, visible, wait_result, RANK, SCORE  # noqa: E402
+from web_share import crop, is_result, revealed, start, visible, wait_result, RANK, SCORE  # noqa: E402
 from web_today import DAY, FIXED_DATE, ZONE, click_today, play_through, to_title  # noqa: E402
 
 KEY = 'pulsewake.runs'
@@ -227,6 +227,15 @@ def keeps(s):
     if (best.get('run'), best.get('difficulty'), best.get('label')) != (text, 4, 'CantClear'):
         raise Failure('the store keeps %r as the best on CantClear' % best)
     log('  a mission from the selection: listed and kept as the best on CantClear')
+    # Watched from the list beside the game, on its own result.
+    original, before = revealed(s), s.js(STORED)
+    click_button(s, named('Watch your best run on CantClear'))
+    s.wait_for('the note that a run is watched', 20, lambda: visible(s, 'share-note'))
+    s.wait_for('the watched mission in place of the result', 10, lambda: not is_result(s.shot()), every=0.1)
+    wait_result(s, 60)
+    if revealed(s) != original or s.js(STORED) != before:
+        raise Failure('the run watched from beside the game ends on another result, or was kept')
+    log('  Watch beside the game plays it again to its result, keeping nothing new')
     to_title(s)
 
     click_button(s, '#your-runs-forget')

@@ -212,6 +212,7 @@
           return;
         }
         if (run.open(text) < 0 || !run.watch()) return;
+        if (watching !== null) endWatching();  // the run watched until now is over
         page.hideOffer();
         startWatching(text);
       });
