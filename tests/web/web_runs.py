@@ -3,11 +3,14 @@
 player's calendar fixed as in web_today.py (17 December 2026):
 
   - keeps: a store holding a best run on Easy, the mission of the 16th and one of 40 days before is
-    listed on the start cover without the old day; today's mission played to its result joins the
-    list beside the game (its link, score and rank as the share offer gives them) and the store,
-    which has dropped the old day; after a reload the cover lists all three, the entry's Share
+    listed on the start cover without the old day, from the page's script on; today's mission
+    played to its result joins the list and the store (its link, score and rank as the share offer
+    gives them; the old day dropped), the list beside the game at each size (the header, or below
+    the game), never over the picture; after a reload the cover lists all three, an entry's Share
     offers its link, and its Watch plays it to the player's result, pixel for pixel, keeping
-    nothing new; "Forget my runs" empties the list and the store, for good;
+    nothing new; a mission from the selection is kept as the best of its difficulty, and its Watch
+    beside the game plays it again; "Forget my runs" empties the list and the store, for good; a
+    shared run watched from its link is not kept;
   - damaged: a store of garbage, one of wrong types, one of a newer version (left as it is) and a
     storage that throws on every call each leave the list hidden and the game playable;
   - full: a store that reads but refuses every write shows its runs until a result needs writing;
@@ -85,15 +88,17 @@ def open_with(s, before=''):
 
 
 def reload(s):
+    s.js('window.pwBeforeReload = true')
     s.call('Page.reload')
-    time.sleep(0.5)
+    s.wait_for('the page loaded again', 30, lambda: not s.js('!!window.pwBeforeReload'))
     s.wait_gate()
 
 
 def click_button(s, selector):
     """A real click on the button that `selector` (a CSS selector) picks, scrolled into view."""
-    rect = s.js('(function(){var b=document.querySelector(%s);if(!b)return null;b.scrollIntoView({block:"nearest"});'
-                'var r=b.getBoundingClientRect();return [r.left,r.top,r.width,r.height];})()' % json.dumps(selector))
+    rect = s.js('(function(){var b=document.querySelector(%s);if(!b)return null;'
+                'b.scrollIntoView({block:"nearest"});var r=b.getBoundingClientRect();'
+                'return [r.left,r.top,r.width,r.height];})()' % json.dumps(selector))
     if not rect:
         raise Failure('no button %s on the page' % selector)
     s.click_page(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
@@ -115,17 +120,22 @@ def words_of(items):
 
 def check_entries(s, want, where):
     """The list shows the entries `want` (their words, in order), each with its Watch and Share
-    buttons named after it, inside `where` (an element's id or tag)."""
-    shown = s.wait_for('the list of %d runs' % len(want), 10,
-                       lambda: (lambda l: l if l['shown'] and words_of(l['items']) == want else None)(listed(s)))
+    buttons named after it (its difficulty or day, and its rank), inside `where` (an element's id
+    or tag)."""
+    def there():
+        now = listed(s)
+        return now if now['shown'] and words_of(now['items']) == want else None
+    shown = s.wait_for('the list of %d runs' % len(want), 10, there)
     if shown['home'] != where:
         raise Failure('the list sits in %r, not %r' % (shown['home'], where))
     for item in shown['items']:
         (watch, watch_name, off), (share, share_name, _) = item['buttons']
         if (watch, share) != ('Watch', 'Share') or off:
             raise Failure('the entry %r has the buttons %r' % (item['words'], item['buttons']))
+        title, rank = item['words'].split(':')[0], item['words'].rsplit(' ', 1)[1]
         for verb, name in (('Watch', watch_name), ('Share', share_name)):
-            if not name or not name.startswith(verb + ' ') or len(name) < 20:
+            if not (name or '').startswith(verb + ' your ') or title not in name or \
+                    not name.endswith('rank %s)' % rank):
                 raise Failure('the %s button of %r is named %r' % (verb, item['words'], name))
     return shown
 
@@ -149,12 +159,11 @@ def keeps(s):
     kept = ['Easy: 893, rank A', day_words(yesterday, 'Normal') + ': caught, rank F']
     check_entries(s, kept, 'cover')
     if s.js('window.pwListedAtLoad') != len(kept):
-        raise Failure('the page\'s script left %r entries for the load to fill in' % s.js('window.pwListedAtLoad'))
+        raise Failure('the page\'s script left %r entries for later' % s.js('window.pwListedAtLoad'))
     log('  cover: %r (the day 40 days back left out)' % kept)
 
     click_today(s)
-    day_text, _ = play_through(s, DAY)
-    text = day_text
+    text, _ = play_through(s, DAY)
     offer = s.js('document.getElementById("share-button").textContent')
     m = re.match(r'Share this run \(Hard, (cleared|caught): score (\d+), rank ([A-Z]+)\)$', offer)
     if not m:
@@ -165,7 +174,7 @@ def keeps(s):
         s.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
                mobile=False)
         s.wait_for('the list in %s beside the picture at %dx%d' % (home, width, height), 5,
-                   lambda: (lambda l: l['home'] == home and beside(l['rect'], s.canvas_origin()))(listed(s)))
+                   lambda: (lambda now: now['home'] == home and beside(now['rect'], s.canvas_origin()))(listed(s)))
         check_entries(s, [kept[0], mine, kept[1]], home)
     # Back to the size the run is watched at, for its result's picture.
     s.call('Emulation.setDeviceMetricsOverride', width=1024, height=600, deviceScaleFactor=1, mobile=False)
@@ -173,14 +182,11 @@ def keeps(s):
     day = store['days'].get(iso(DAY), {})
     if (store['version'], day.get('run'), day.get('score'), day.get('rank'), day.get('cleared'),
             day.get('difficulty'), day.get('date')) != (1, text, score, rank, cleared, 2, iso(DAY)):
-        raise Failure('the store keeps %r for the run %s…, score %d, rank %s' % (day, text[:20], score, rank))
+        raise Failure('the store keeps %r for the run %s…, score %d, rank %s'
+                      % (day, text[:20], score, rank))
     if iso(old) in store['days'] or store['best'] != seeded['best']:
         raise Failure('the store after the result: %r' % store)
     log('  result: %r listed at each size, kept in %d bytes' % (mine, len(s.js(STORED))))
-    filled = {'version': 1, 'best': {str(d): day for d in range(4)},
-              'days': {iso(DAY - datetime.timedelta(days=n)): day for n in range(30)}}
-    log('  a store of 4 difficulties and 30 days of runs like this one: %d bytes of JSON'
-        % len(json.dumps(filled, separators=(',', ':'), ensure_ascii=False)))
     original = revealed(s)
     to_title(s)
 
@@ -188,15 +194,18 @@ def keeps(s):
     check_entries(s, [kept[0], mine, kept[1]], 'cover')
     before = s.js(STORED)
     click_button(s, named('Share your best run of the mission of 17 December'))
-    said = s.wait_for('the share offer\'s word', 5, lambda: s.js('document.getElementById("share-said").textContent'))
+    said = s.wait_for('the share offer\'s word', 5,
+                      lambda: s.js('document.getElementById("share-said").textContent'))
     link = run_links.link(s.url, text)
     if said.startswith('Link copied'):
         got = s.js('Promise.race([navigator.clipboard.readText().catch(function () { return null; }),'
                    ' new Promise(function (done) { setTimeout(done, 2000, null); })])')
         if got is not None and got != link:
             raise Failure('the clipboard holds %r, not the run\'s link' % got)
-    elif s.js('document.getElementById("share-link").href') != link or not visible(s, 'share-link'):
-        raise Failure('Share says %r but the page links %r' % (said, s.js('document.getElementById("share-link").href')))
+    else:
+        shown = s.js('document.getElementById("share-link").href')
+        if shown != link or not visible(s, 'share-link'):
+            raise Failure('Share says %r but the page links %r' % (said, shown))
     if not s.js('document.getElementById("start").hidden === false'):
         raise Failure('Share on the cover started the game')
     log('  Share on the cover: %r' % said)
@@ -221,10 +230,10 @@ def keeps(s):
     s.press(*screens.EXTREME)
     wait_result(s, 120, lambda elapsed: (s.press(630, 240), time.sleep(0.4)))
     s.wait_for('the share link', 5, lambda: visible(s, 'share-link'))
-    text = run_links.text_of(s.js('document.getElementById("share-link").href'))
+    extreme = run_links.text_of(s.js('document.getElementById("share-link").href'))
     check_entries(s, [kept[0], 'CantClear: caught, rank F', mine, kept[1]], 'body')
     best = stored(s)['best'].get('4', {})
-    if (best.get('run'), best.get('difficulty'), best.get('label')) != (text, 4, 'CantClear'):
+    if (best.get('run'), best.get('difficulty'), best.get('label')) != (extreme, 4, 'CantClear'):
         raise Failure('the store keeps %r as the best on CantClear' % best)
     log('  a mission from the selection: listed and kept as the best on CantClear')
     # Watched from the list beside the game, on its own result.
@@ -248,7 +257,7 @@ def keeps(s):
     log('  "Forget my runs": the list and the store are empty, after a reload too')
 
     # Someone else's run, watched from its link, is not the player's to keep.
-    start(s, run_links.link(s.url, day_text), 'Watch a run of the mission of 17 December: Hard')
+    start(s, run_links.link(s.url, text), 'Watch a run of the mission of 17 December: Hard')
     wait_result(s, 150)
     s.wait_for('the share link of the watched run', 5, lambda: visible(s, 'share-link'))
     if s.js(STORED) is not None or listed(s)['shown']:
