@@ -70,7 +70,7 @@ site_file(DATA "${site_build}/pulsewake.data" pulsewake data)
 # page loads: the door to the game's program first, the start last. Shared runs join it too: they
 # need the game's program as the rest of the page does, and one script is one request.
 set(site_page_parts game cover address layout fullscreen paused sound offline loading
-                    share-proof share-offer share today start)
+                    share-proof share-offer share today runs start)
 string(CONCAT site_page "// Pulsewake's page: web/page/*.js, joined by the site's install rule.\n"
        "'use strict';\n(function () {\nvar page = {};  // what the page's parts share\n")
 # A part left out of the list would be missing from the site without a word.

@@ -281,7 +281,15 @@ def framed(s):
         raise Failure('in a 640x480 frame the canvas is not 640x480 at the top left, pixel for pixel')
     fx, fy = s.js('(function(){var r=document.getElementById("game").getBoundingClientRect();'
                   'return [r.left, r.top];})()')
-    s.click_page(fx + 320, fy + 300)
+    # The start button itself: the cover under it holds "Today's mission" too, whose click would
+    # start straight into the day's mission and never show the title.
+    bx, by = s.js('(function(){var r=%s.getElementById("start").getBoundingClientRect();'
+                  'return [r.left + r.width / 2, r.top + r.height / 2];})()' % doc)
+    today = s.js('(function(){var r=%s.getElementById("today").getBoundingClientRect();'
+                 'return [r.top, r.bottom];})()' % doc)
+    log('  in the frame: start button centre at (%g, %g), today button from y %g to %g'
+        % (bx, by, today[0], today[1]))
+    s.click_page(fx + bx, fy + by)
     s.wait_for('the game started in the frame', 10,
                lambda: s.js('%s.getElementById("cover").hidden' % doc))
 

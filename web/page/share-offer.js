@@ -57,27 +57,37 @@
     });
   }
 
-  function copyLink() {
-    copy(url).then(function () {
+  function showLink(value) {
+    link.href = value;
+    link.textContent = 'Link to this run';
+    link.hidden = false;
+  }
+
+  function copyLink(value) {
+    copy(value).then(function () {
       page.say('Link copied: paste it anywhere to show this run.');
     }, function () {
+      showLink(value);
       page.say('Copy the link to this run from "Link to this run".');
     });
   }
 
-  button.addEventListener('click', function () {
-    var title = 'Pulsewake: ' + summary;
+  // Offers a run's link (`words`, the run in words): the system's share sheet, or copied.
+  page.shareRun = function (value, words) {
+    var title = 'Pulsewake: ' + words;
     if (navigator.share) {
-      navigator.share({ title: title, text: title, url: url }).then(function () {
+      navigator.share({ title: title, text: title, url: value }).then(function () {
         page.say('');
       }, function (e) {
         if (e && e.name === 'AbortError') return;  // the player closed the sheet
-        copyLink();
+        copyLink(value);
       });
       return;
     }
-    copyLink();
-  });
+    copyLink(value);
+  };
+
+  button.addEventListener('click', function () { page.shareRun(url, summary); });
 
   // The result shows: its link offered, or a run too long for a link said so where it would be.
   page.offerRun = function () {
@@ -91,9 +101,7 @@
     summary = pulsewake.run.summary();
     button.textContent = 'Share this run (' + summary + ')';
     button.hidden = false;
-    link.href = url;
-    link.textContent = 'Link to this run';
-    link.hidden = false;
+    showLink(url);
     said.textContent = '';
     page.placeShare();
   };

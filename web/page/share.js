@@ -15,16 +15,21 @@
   var scene = '';  // the game's scene, once it runs
   var offered = null;  // the text of the proved run the page offers (the gate's or the button's)
   var watching = null;  // the text of the run being watched
+  var asked = null;  // the text of the player's own run to watch once it is proved
 
   var MONTHS = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
                 'September', 'October', 'November', 'December'];
 
-  // The offer's words; a run of a day's mission names the day (`day` as run.day() gives it).
-  function label(difficulty, day) {
+  // A day as run.day() gives it ("2026-12-17") in words ("17 December"); '' for none.
+  page.dayName = function (day) {
     var date = /^\d{4}-(\d\d)-(\d\d)$/.exec(day);
-    if (!date) return 'Watch a shared run: ' + run.label(difficulty);
-    return 'Watch a run of the mission of ' + Number(date[2]) + ' ' + MONTHS[Number(date[1]) - 1] +
-           ': ' + run.label(difficulty);
+    return date ? Number(date[2]) + ' ' + MONTHS[Number(date[1]) - 1] : '';
+  };
+
+  // The offer's words; a run of a day's mission names the day.
+  function label(difficulty, day) {
+    if (!page.dayName(day)) return 'Watch a shared run: ' + run.label(difficulty);
+    return 'Watch a run of the mission of ' + page.dayName(day) + ': ' + run.label(difficulty);
   }
 
   // --- The gate: the run named on it once proved, or why not, and the game offered instead. ------
@@ -148,6 +153,8 @@
       page.offerRun();
     } else if (now === 'mission') {
       // The next mission: what was offered is of the one before.
+      if (asked !== null) page.say('');
+      asked = null;
       page.hideOffer();
       watchButton.hidden = true;
       page.placeShare();
@@ -183,7 +190,34 @@
     },
     // The player starts a mission of their own: the run being watched (the game stops it) is over.
     leave: function () {
+      asked = null;
       if (watching !== null) endWatching();
-    }
+    },
+    // One of the player's own runs (runs.js), watched as a link's is: proved first (a run kept
+    // from an earlier version of the game may no longer play as it did), then from the next pass,
+    // whatever the game is showing.
+    watch: function (text) {
+      var difficulty = run.open(text);
+      if (difficulty < 0) {
+        page.say(run.error());
+        return;
+      }
+      asked = text;
+      page.say('Checking the run…');
+      page.prove(text, function (result) {
+        if (asked !== text) return;
+        asked = null;
+        if (result.difficulty !== difficulty) {
+          page.say(result.error);
+          return;
+        }
+        if (run.open(text) < 0 || !run.watch()) return;
+        if (watching !== null) endWatching();  // the run watched until now is over
+        page.hideOffer();
+        startWatching(text);
+      });
+    },
+    // Whether a run is being watched (its result is not the player's own).
+    watching: function () { return watching !== null; }
   };
 })(page);

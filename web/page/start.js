@@ -52,6 +52,7 @@
     // A shared run's link names the run on the gate, or says why it cannot be watched.
     page.share.gate(el.start, el.status);
     page.today.gate();
+    page.runs.gate();
     el.cover.className = 'gate';
     // The gate's click (or Enter, Space on its button) unlocks sound and starts the game; it is
     // not a click of the game, which sees only what happens on the canvas afterwards.
@@ -70,10 +71,12 @@
     pulsewake.main();
     // The game's window now exists: give it the play area's size.
     page.layout();
+    var mine = page.runs.started();  // one of the player's own runs, picked on the cover
     // A shared run's mission, or today's where the click was on its button, starts now, before the
-    // game's first pass.
-    page.share.started(today);
+    // game's first pass; the player's own run once it is proved.
+    page.share.started(today || mine !== null);
     if (today) page.today.play();
+    else if (mine !== null) page.share.watch(mine);
     page.startSound();
   }
 
