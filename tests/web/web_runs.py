@@ -47,7 +47,8 @@ LIST = '''(function () {
   var shown = !box.hidden && box.getClientRects().length > 0;
   for (var n = box; n && shown; n = n.parentElement) if (n.hidden) shown = false;
   var r = box.getBoundingClientRect();
-  return { shown: shown, home: box.parentElement.id || box.parentElement.tagName.toLowerCase(),
+  var home = box.closest("#cover, header, body");
+  return { shown: shown, home: home.id || home.tagName.toLowerCase(),
            rect: [r.left, r.top, r.width, r.height],
            items: [].map.call(box.querySelectorAll("ul > li"), function (li) {
              return { words: li.querySelector("span").textContent,
