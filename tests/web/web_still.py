@@ -9,9 +9,11 @@ windows at pixel ratios 1 to 2, phones upright and on their side, touch), each i
     will be;
   - loaded up to the gate with its scripts: the browser reports no layout shift at all (every
     element it counts, with where it was and where it went, is named otherwise), and the cover's
-    picture has the canvas' place.
+    picture has the canvas' place;
+  - the same for a returning player on the phone, whose runs kept are listed on the cover.
 Lighthouse's own count of the same is tests/web/web_lighthouse.py.
 """
+import json
 import os
 import sys
 
@@ -33,6 +35,14 @@ SCREENS = [
     ('phone-390x844-3x', 390, 844, 3, True),       # upright: sharp, the full width
     ('phone-844x390-3x', 844, 390, 3, True),       # on its side: sharp, the full height
 ]
+# A returning player's runs kept in the browser (web/page/runs.js): their list shows on the cover
+# from the page's script on, and the gate's buttons then come above it.
+KEPT = ('phone-412x823-1.75x-runs-kept', 412, 823, 1.75, True)
+KEPT_RUNS = {'version': 1, 'days': {}, 'best': {
+    str(d): {'run': 'AQBRPsfzAAAA', 'difficulty': d, 'label': label, 'cleared': True, 'score': score,
+             'rank': rank, 'date': '2026-12-01'}
+    for d, label, score, rank in ((0, 'Easy', 893, 'A'), (1, 'Normal', 640, 'C'))}}
+SEED = 'localStorage.setItem("pulsewake.runs", %s);' % json.dumps(json.dumps(KEPT_RUNS))
 
 # Every layout shift from the page's start, recorded before its own scripts run.
 SHIFTS = """(function () {
@@ -80,7 +90,7 @@ def shown(r):
     return '%gx%g at (%g, %g)' % (r[2], r[3], r[0], r[1])
 
 
-def still(s, width, height, ratio, phone):
+def still(s, width, height, ratio, phone, before=''):
     screen(s, width, height, ratio, phone)
     # The stylesheet alone: the first layout a player sees before the page's script runs.
     s.call('Emulation.setScriptExecutionDisabled', value=True)
@@ -91,10 +101,12 @@ def still(s, width, height, ratio, phone):
     s.call('Emulation.setScriptExecutionDisabled', value=False)
     s.call('Page.navigate', url='about:blank')
 
-    s.open(s.url, before=SHIFTS)
+    s.open(s.url, before=SHIFTS + before)
     s.wait_gate()
     s.drain()
     last = s.js(PLACES)
+    if before and not s.js('document.querySelectorAll("#cover #your-runs li").length'):
+        raise Failure('the runs kept are not listed on the cover')
     shifts = s.js('window.__shifts')
     log('  %dx%d at %g: canvas %s from the stylesheet, %s from the game; header %g px; %d layout shifts'
         % (width, height, ratio, shown(first['canvas']), shown(last['canvas']), last['header'],
@@ -122,6 +134,7 @@ def test():
     only = sys.argv[1:]
     cases = [(name, lambda s, w=w, h=h, r=r, p=p: still(s, w, h, r, p))
              for name, w, h, r, p in SCREENS]
+    cases.append((KEPT[0], lambda s: still(s, *KEPT[1:], before=SEED)))
     return browser.run_cases(DIST, cases, only)
 
 
