@@ -33,7 +33,7 @@ import screens  # noqa: E402
 import session  # noqa: E402
 from browser import Failure  # noqa: E402
 from session import DIST, log  # noqa: E402
-from web_share import crop, is_result, revealed, start, visible, wait_result, RANK, SCORE  # noqa: E402
+from web_share import is_result, revealed, same_result, start, visible, wait_result  # noqa: E402
 from web_today import DAY, FIXED_DATE, ZONE, click_today, play_through, to_title  # noqa: E402
 
 KEY = 'pulsewake.runs'
@@ -214,12 +214,7 @@ def keeps(s):
     click_button(s, named('Watch your best run of the mission of 17 December'))
     s.wait_for('the note that a run is watched', 20, lambda: visible(s, 'share-note'))
     wait_result(s, 150)
-    shot = revealed(s)
-    for name, rect in (('score', SCORE), ('rank', RANK)):
-        if crop(shot, rect) != crop(original, rect):
-            raise Failure('the watched run\'s %s differs from the player\'s' % name)
-    if shot != original:
-        raise Failure('the watched run\'s result screen differs from the player\'s')
+    same_result(revealed(s), original, 'the player\'s')
     if s.js(STORED) != before:
         raise Failure('watching a run changed the store')
     log('  Watch from the cover plays to the player\'s result, pixel for pixel; the store is unchanged')

@@ -83,6 +83,18 @@ def revealed(s):
     return s.shot()
 
 
+def same_result(shot, original, whose='the original\'s'):
+    """A watched run's result screen against the run's own: its score and rank (both drawn), then
+    every pixel."""
+    for name, rect in (('score', SCORE), ('rank', RANK)):
+        if crop(shot, rect) != crop(original, rect):
+            raise Failure('the watched run\'s %s differs from %s on the result screen' % (name, whose))
+        if count(shot, rect, 'r + g + b > 200') < 10:
+            raise Failure('no %s drawn on the result screen' % name)
+    if shot != original:
+        raise Failure('the watched run\'s result screen differs from %s' % whose)
+
+
 def check_preview(s):
     meta = s.js('(function(){var o={};document.querySelectorAll("meta[name],meta[property]").forEach('
                 'function(m){o[m.getAttribute("name")||m.getAttribute("property")]=m.content;});'
@@ -157,14 +169,7 @@ def watch(s, text, original):
         s.press(int(elapsed * 97) % 640, 40 + int(elapsed * 53) % 400)
         time.sleep(0.3)
     wait_result(s, 120, meddle)
-    shot = revealed(s)
-    for name, rect in (('score', SCORE), ('rank', RANK)):
-        if crop(shot, rect) != crop(original, rect):
-            raise Failure('the watched run\'s %s differs from the original\'s on the result screen' % name)
-        if count(shot, rect, 'r + g + b > 200') < 10:
-            raise Failure('no %s drawn on the result screen' % name)
-    if shot != original:
-        raise Failure('the watched run\'s result screen differs from the original\'s')
+    same_result(revealed(s), original)
     log('the watched result is the original\'s, pixel for pixel (its score and rank too)')
     s.press(320, 240)
     s.wait_for('the title after the watched result', 10, lambda: is_title(s.shot()), every=0.2)

@@ -27,7 +27,7 @@ import screens  # noqa: E402
 import session  # noqa: E402
 from browser import Failure  # noqa: E402
 from session import DIST, log  # noqa: E402
-from web_share import crop, is_result, revealed, start, visible, wait_result, RANK, SCORE  # noqa: E402
+from web_share import is_result, revealed, same_result, start, visible, wait_result  # noqa: E402
 
 ZONE = 'Pacific/Kiritimati'  # UTC+14
 DAY = datetime.date(2026, 12, 17)
@@ -164,12 +164,7 @@ def watched(s, text, original):
     start(s, run_links.link(s.url, text), label)
     log('  gate: %r' % label)
     wait_result(s, 150)
-    shot = revealed(s)
-    for name, rect in (('score', SCORE), ('rank', RANK)):
-        if crop(shot, rect) != crop(original, rect):
-            raise Failure('the watched run\'s %s differs from the player\'s' % name)
-    if shot != original:
-        raise Failure('the watched run\'s result screen differs from the player\'s')
+    same_result(revealed(s), original, 'the player\'s')
     log('  the watched run ends on the player\'s result, pixel for pixel')
     s.check_console()
 
