@@ -14,6 +14,8 @@ Against the built site (dist/web or PULSEWAKE_WEB_DIST), each case in its own br
     a tap passes the gate and a tap on the title opens the selection;
   - a 640x480 iframe: the canvas is 640x480 at the frame's top left, one device pixel per game pixel;
   - no full screen in the browser: the page offers no full-screen button;
+  - a 1024x768 window: the header's how-to keeps its words inside the header, on the gate and with
+    the game's controls beside it;
   - a remembered mute: muted, then the page loaded again, the control says "Unmute" on the start
     cover and the page's output (tapped where it goes to the speakers) stays silent from the gate's
     click on, while the game's own sound plays; unmuting brings it back.
@@ -377,6 +379,29 @@ def remembered_mute(s):
     log('  unmuted: output %.3f' % back)
 
 
+HOWTO = ('(function(){var p=document.querySelector("header > p.howto");'
+         'return [p.scrollHeight, document.querySelector("header").clientHeight];})()')
+
+
+def header_howto(s):
+    """At 1024 px the header's how-to has little room, less once the game's controls join it: its
+    words must still end inside the header, never as a line cut in half."""
+    s.open(s.url)
+    s.wait_gate()
+    for when in ('on the gate', 'with the game\'s controls'):
+        words, header = s.js(HOWTO)
+        if words > header:
+            raise Failure('%s the how-to\'s words take %d px in a header of %d: a line is cut'
+                          % (when, words, header))
+        log('  %s: the how-to takes %d px of the header\'s %d' % (when, words, header))
+        if when == 'on the gate':
+            s.click_page(*s.js('(function(){var r=document.getElementById("start").getBoundingClientRect();'
+                               'return [r.left + r.width / 2, r.top + r.height / 2];})()'))
+            s.wait_for('the game\'s controls in the header', 10, lambda: s.js(
+                '!document.getElementById("today").hidden && '
+                'document.getElementById("today").parentNode.id === "controls"'))
+
+
 def test():
     browser.require(DIST)
     if SHOTS:
@@ -388,6 +413,7 @@ def test():
         ('phone on its side', (1024, 768), lambda s: phone(s, 844, 390, 'phone-landscape')),
         ('640x480 frame', (1024, 768), framed),
         ('no full screen', (1024, 768), no_fullscreen),
+        ('how-to at 1024', (1024, 768), header_howto),
         ('a remembered mute', (1366, 768), remembered_mute),
     ]
     return browser.run_cases(DIST, cases, sys.argv[1:])
