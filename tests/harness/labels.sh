@@ -17,7 +17,8 @@ root=$PWD
 build=${PULSEWAKE_BUILD_DIR:-build}
 [ -f "$build/CTestTestfile.cmake" ] || pw_fail "no CTest files in $build (set PULSEWAKE_BUILD_DIR)"
 
-rows() { grep -E '^\| `[a-z]+` \|' "$1"; }
+# The rows of the file's label table: the table under its "| label |" heading, and no other table.
+rows() { awk '/^\| label \|/ { t = 1; next } t && !/^\|/ { exit } t && /^\| `[a-z]+` \|/' "$1"; }
 table_labels() { rows tests/labels.md | sed -E 's/^\| `([a-z]+)`.*/\1/'; }
 
 # --- 1. The README's copy -------------------------------------------------------------------------
