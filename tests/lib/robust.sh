@@ -122,6 +122,21 @@ rb_press() {
     xdotool mouseup 1
 }
 
+# rb_press_through PID WINDOW SHOTFILE SCENE: a left press held until the window shows another
+# scene than SCENE (or the game is gone, or 8 s times RB_SLOW have passed). The game takes a press
+# where one poll sees the button up and the next sees it down; under memcheck a pass can outlast
+# any fixed hold, and a press that begins and ends between two polls is never seen.
+rb_press_through() {
+    local pid=$1 window=$2 shot=$3 scene=$4 i
+    xdotool mousedown 1
+    for i in $(seq $((40 * RB_SLOW))); do
+        kill -0 "$pid" 2>/dev/null || break
+        rb_shot "$window" "$shot" && [ "$(rb_look "$shot" scene)" != "$scene" ] && break
+        sleep 0.2
+    done
+    xdotool mouseup 1
+}
+
 # rb_point WINDOW X Y: the pointer to a point of the 640x480 drawing area.
 rb_point() { xdotool mousemove --window "$1" "$2" "$3"; }
 
@@ -216,19 +231,13 @@ rb_play_to_mission() {
         case "$step" in
             title)
                 rb_point "$RB_WINDOW" 600 300
-                rb_press
+                rb_press_through "$pid" "$RB_WINDOW" "$shot" title
                 ;;
             select)
-                # The upper part of the label listens. Under memcheck a press can fall between two
-                # passes that are each seconds long: press again, as a player would, while the
-                # selection still shows.
-                for _ in 1 2 3; do
-                    rb_point "$RB_WINDOW" 320 $((96 * d + 22))
-                    sleep 0.2
-                    rb_press
-                    sleep "$RB_SLOW"
-                    rb_shot "$RB_WINDOW" "$shot" && [ "$(rb_look "$shot" scene)" = select ] || break
-                done
+                # The upper part of the label listens; the pointer rests there before the press.
+                rb_point "$RB_WINDOW" 320 $((96 * d + 22))
+                sleep 0.2
+                rb_press_through "$pid" "$RB_WINDOW" "$shot" select
                 ;;
         esac
     done
